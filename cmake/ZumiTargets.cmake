@@ -1,0 +1,33 @@
+# zumi_library(NAME DIR...): a static library of every .cpp directly in the given folders.
+# Headers are included by their path from the source root: #include "engine/GameObject.h".
+function(zumi_library name)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A folder still being filled: keep the target so its dependants link.
+    set(placeholder "${CMAKE_BINARY_DIR}/placeholders/${name}.cpp")
+    file(WRITE "${placeholder}" "// no sources yet\n")
+    set(sources "${placeholder}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# zumi_test(DIR LIBS...): one GoogleTest program of every .cpp in tests/DIR, each test
+# registered with CTest on its own.
+function(zumi_test dir)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target "test_${dir}")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    ZUMI_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ZUMI_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
