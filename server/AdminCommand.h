@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "server/Settings.h"
+
+namespace server {
+
+// `zumi-server admin COMMAND ...`, acting on the database file named in the settings. Safe
+// while a server runs on the same file: it changes only the operator's values and the
+// question list, which the running server picks up at its next request.
+//   status                          the rules in force, the versions, the number of players
+//   tournament START END|none       the tournament window (YYYY-MM-DDTHH:MM:SSZ)
+//   rating open|close               open or close the rating
+//   publish-questions FILE          validate a plain JSON question list and publish it
+//   app-version N                   the newest app version
+//   claims                          the winners and their claims
+// Returns the process exit code.
+int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
+                    std::ostream& err);
+
+// The usage text of the admin subcommands.
+std::string AdminUsage();
+
+}  // namespace server

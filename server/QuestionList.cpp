@@ -1,0 +1,68 @@
+#include "server/QuestionList.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+bool SameKey(const std::string& a, const char* b) {
+    const std::string_view bv(b);
+    return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const json* Field(const json& object, const char* key, const std::string& where) {
+    const json* found = nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!SameKey(it.key(), key)) continue;
+        if (found) throw QuestionListError(where + ": \"" + key + "\" appears twice");
+        found = &it.value();
+    }
+    if (!found) throw QuestionListError(where + ": no \"" + key + "\"");
+    return found;
+}
+
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+}  // namespace
+
+std::string ValidateQuestionList(std::string_view text, std::size_t* questionCount) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    json list;
+    try {
+        list = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw QuestionListError(std::string("not valid JSON: ") + e.what());
+    }
+    if (!list.is_array()) throw QuestionListError("expected a JSON array of questions");
+    if (list.empty()) throw QuestionListError("the list has no questions");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = "question " + std::to_string(i + 1);
+        const json& q = list[i];
+        if (!q.is_object()) throw QuestionListError(where + ": expected an object");
+        const json* question = Field(q, "TextQuestion", where);
+        if (!question->is_string() || Blank(question->get<std::string>()))
+            throw QuestionListError(where + ": \"TextQuestion\" must be a non-empty string");
+        const json* answers = Field(q, "Answer", where);
+        if (!answers->is_array() || answers->size() != 3)
+            throw QuestionListError(where + ": \"Answer\" must hold three answers, the right one first");
+        for (const json& a : *answers)
+            if (!a.is_string() || Blank(a.get<std::string>()))
+                throw QuestionListError(where + ": every answer must be a non-empty string");
+        const json* weight = Field(q, "Weight", where);
+        if (!weight->is_number_integer() || weight->get<int64_t>() < 0 || weight->get<int64_t>() > 2)
+            throw QuestionListError(where + ": \"Weight\" must be 0, 1 or 2");
+    }
+    if (questionCount) *questionCount = list.size();
+    return std::string(text);
+}
+
+}  // namespace server

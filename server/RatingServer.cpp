@@ -1,0 +1,474 @@
+// The transport: Boost.Beast HTTP and WebSocket on Boost.Asio. Everything about the hub's
+// protocol lives in HubSession, the plain HTTP answers in WebRoutes; this file only moves bytes.
+#include <utility>
+
+#include "server/RatingServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <list>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "server/ConnectionRegistry.h"
+#include "server/HubMethods.h"
+#include "server/HubSession.h"
+#include "server/RatingService.h"
+#include "server/ServerLog.h"
+#include "server/SqliteStore.h"
+#include "server/WebRoutes.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kMaxHttpBody = 8 * 1024 * 1024;
+constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
+
+class WsSession;
+
+// What the sessions share with the server object.
+struct Shared {
+    Settings settings;
+    RatingService* rating = nullptr;
+    std::unique_ptr<HubMethods> methods;
+    std::unique_ptr<WebRoutes> routes;
+    ConnectionRegistry connections;
+
+    std::mutex sessionsMutex;
+    std::list<std::weak_ptr<WsSession>> sessions;
+    std::atomic<bool> stopping{false};
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// --- one hub connection over a WebSocket ---------------------------------------------------
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+public:
+    WsSession(tcp::socket&& socket, Shared& shared, std::string token)
+        : ws_(std::move(socket)),
+          timer_(ws_.get_executor()),
+          shared_(shared),
+          hub_(*shared.methods, shared.settings.maxMessageBytes),
+          token_(std::move(token)) {}
+
+    void Run(http::request<http::string_body> request) {
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = std::chrono::seconds(10);
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws_.set_option(timeouts);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(http::field::server, "zumi-server"); }));
+        // Our own limit is checked as the message arrives; Beast's is only a backstop.
+        ws_.read_message_max(shared_.settings.maxMessageBytes * 2 + 4096);
+        ws_.text(true);
+        request_ = std::move(request);
+        ws_.async_accept(request_, beast::bind_front_handler(&WsSession::OnAccept, shared_from_this()));
+    }
+
+    // Called from Stop(): a polite close from the server's side.
+    void ServerClose() {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] {
+            if (!self->accepted_ || self->finished_ || self->closing_ || self->closeAfterWrites_) return;
+            self->Queue(HubSession::CloseFrame());
+            self->closeAfterWrites_ = true;
+            self->FlushOrClose();
+        });
+    }
+
+private:
+    void OnAccept(beast::error_code ec) {
+        if (ec) return Finish();
+        accepted_ = true;
+        started_ = lastReceived_ = lastSent_ = SteadyClock::now();
+        const auto& s = shared_.settings;
+        const int64_t shortest = std::min({s.keepAliveMs, s.clientTimeoutMs, s.handshakeTimeoutMs});
+        tick_ = std::chrono::milliseconds(std::clamp<int64_t>(shortest / 4, 10, 1000));
+        ArmTimer();
+        Read();
+        if (shared_.stopping) ServerClose();
+    }
+
+    void Read() {
+        ws_.async_read_some(buffer_, 16 * 1024, beast::bind_front_handler(&WsSession::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        if (ec) return Finish();
+        message_ += beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        if (message_.size() > shared_.settings.maxMessageBytes) {
+            message_.clear();
+            Apply(hub_.OnOversizedMessage());
+            return;  // no more reading: the connection is closing
+        }
+        if (ws_.is_message_done()) {
+            lastReceived_ = SteadyClock::now();
+            const std::string text = std::move(message_);
+            message_.clear();
+            Apply(hub_.OnMessage(text));
+        }
+        if (!closing_ && !closeAfterWrites_) Read();
+    }
+
+    void Apply(HubSession::Reply reply) {
+        for (auto& frame : reply.frames) Queue(std::move(frame));
+        if (reply.close) {
+            closeAfterWrites_ = true;
+            if (reply.tooBig) closeCode_ = websocket::close_code::too_big;
+        }
+        FlushOrClose();
+    }
+
+    void Queue(std::string frame) {
+        if (closing_) return;
+        outbox_.push_back(std::move(frame));
+    }
+
+    void FlushOrClose() {
+        if (writing_ || closing_) return;
+        if (!outbox_.empty()) {
+            writing_ = true;
+            // One record per WebSocket message: a client may not join records across messages.
+            ws_.async_write(asio::buffer(outbox_.front()),
+                            beast::bind_front_handler(&WsSession::OnWrite, shared_from_this()));
+            return;
+        }
+        if (closeAfterWrites_) {
+            closing_ = true;
+            ws_.async_close(websocket::close_reason(closeCode_),
+                            beast::bind_front_handler(&WsSession::OnClose, shared_from_this()));
+        }
+    }
+
+    void OnWrite(beast::error_code ec, std::size_t) {
+        writing_ = false;
+        if (ec) return Finish();
+        outbox_.pop_front();
+        lastSent_ = SteadyClock::now();
+        FlushOrClose();
+    }
+
+    void OnClose(beast::error_code) { Finish(); }
+
+    void ArmTimer() {
+        timer_.expires_after(tick_);
+        timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (ec) return;
+            if (const auto self = weak.lock()) self->OnTick();
+        });
+    }
+
+    void OnTick() {
+        if (finished_ || closing_) return;
+        const auto now = SteadyClock::now();
+        const auto& s = shared_.settings;
+        auto elapsed = [&](SteadyClock::time_point since) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+        };
+        if (!closeAfterWrites_) {
+            if (!hub_.HandshakeDone()) {
+                if (elapsed(started_) >= s.handshakeTimeoutMs) {
+                    Queue(HubSession::HandshakeErrorFrame("Handshake was canceled."));
+                    closeAfterWrites_ = true;
+                }
+            } else if (elapsed(lastReceived_) >= s.clientTimeoutMs) {
+                Queue(HubSession::CloseFrame("Server timeout elapsed without receiving a message from the client."));
+                closeAfterWrites_ = true;
+            } else if (elapsed(lastSent_) >= s.keepAliveMs && outbox_.empty()) {
+                Queue(HubSession::PingFrame());
+            }
+            FlushOrClose();
+        }
+        ArmTimer();
+    }
+
+    // The connection is over, however it ended.
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        timer_.cancel();
+        if (!token_.empty()) shared_.connections.Detach(token_);
+        if (!closing_) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+            beast::get_lowest_layer(ws_).socket().close(ignored);
+        }
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    asio::steady_timer timer_;
+    Shared& shared_;
+    HubSession hub_;
+    std::string token_;
+
+    beast::flat_buffer buffer_;
+    std::string message_;
+    std::deque<std::string> outbox_;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool closeAfterWrites_ = false;
+    bool finished_ = false;
+    bool accepted_ = false;
+    http::request<http::string_body> request_;
+    websocket::close_code closeCode_ = websocket::close_code::normal;
+    std::chrono::milliseconds tick_{1000};
+    SteadyClock::time_point started_, lastReceived_, lastSent_;
+};
+
+// --- plain HTTP, and the way into a WebSocket -----------------------------------------------
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket&& socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+
+    void Run() {
+        asio::dispatch(stream_.get_executor(), beast::bind_front_handler(&HttpSession::Read, shared_from_this()));
+    }
+
+private:
+    void Read() {
+        parser_.emplace();
+        parser_->body_limit(kMaxHttpBody);
+        stream_.expires_after(kHttpIdleTimeout);
+        http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec == http::error::body_limit) return Reply(MakeText(413, "The request is too large.\n", false));
+        if (ec) return;  // a broken or timed-out request: drop the socket
+        http::request<http::string_body> request = parser_->release();
+        if (websocket::is_upgrade(request)) return Upgrade(std::move(request));
+
+        WebRequest web;
+        web.method = std::string(request.method_string());
+        web.target = std::string(request.target());
+        web.authorization = std::string(request[http::field::authorization]);
+        web.body = std::move(request.body());
+        const WebResponse answer = shared_.routes->Handle(web);
+        auto response = MakeText(answer.status, answer.body, request.keep_alive());
+        response->set(http::field::content_type, answer.contentType);
+        Reply(std::move(response));
+    }
+
+    void Upgrade(http::request<http::string_body> request) {
+        const Target target = Target::Parse(std::string(request.target()));
+        if (target.path != WebRoutes::HubPath) return Reply(MakeText(404, "Not found.\n", false));
+        std::string token;
+        if (const auto id = target.query.find("id"); id != target.query.end()) {
+            token = id->second;
+            switch (shared_.connections.Attach(token)) {
+                case ConnectionRegistry::AttachResult::Unknown:
+                    return Reply(MakeText(404, "No connection with this id.\n", false));
+                case ConnectionRegistry::AttachResult::AlreadyAttached:
+                    return Reply(MakeText(409, "This connection already has a socket.\n", false));
+                case ConnectionRegistry::AttachResult::Attached:
+                    break;
+            }
+        }
+        // Without an id the client skipped negotiate: a new connection of its own.
+        auto session = std::make_shared<WsSession>(stream_.release_socket(), shared_, token);
+        {
+            const std::lock_guard lock(shared_.sessionsMutex);
+            shared_.sessions.remove_if([](const std::weak_ptr<WsSession>& w) { return w.expired(); });
+            shared_.sessions.push_back(session);
+        }
+        session->Run(std::move(request));
+    }
+
+    using Response = http::response<http::string_body>;
+
+    static std::shared_ptr<Response> MakeText(int status, std::string body, bool keepAlive) {
+        auto response = std::make_shared<Response>(static_cast<http::status>(status), 11);
+        response->set(http::field::server, "zumi-server");
+        response->set(http::field::content_type, "text/plain; charset=utf-8");
+        response->set(http::field::cache_control, "no-store");
+        response->keep_alive(keepAlive);
+        response->body() = std::move(body);
+        response->prepare_payload();
+        return response;
+    }
+
+    void Reply(std::shared_ptr<Response> response) {
+        http::async_write(stream_, *response,
+                          [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+                              if (ec) return;
+                              if (response->keep_alive()) self->Read();
+                              else self->Shutdown();
+                          });
+    }
+
+    void Shutdown() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Shared& shared_;
+};
+
+}  // namespace
+
+// --- the server ------------------------------------------------------------------------------
+
+struct RatingServer::Impl {
+    Settings settings;
+    std::shared_ptr<const Clock> clock;
+    std::unique_ptr<RatingService> rating;
+    std::unique_ptr<Shared> shared;
+
+    std::unique_ptr<asio::io_context> io;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> ruleTimer;
+    std::vector<std::thread> threads;
+    uint16_t port = 0;
+    bool running = false;
+
+    void Accept() {
+        acceptor->async_accept(asio::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+                ServerLog::Warning("accept failed: " + ec.message());
+            } else {
+                std::make_shared<HttpSession>(std::move(socket), *shared)->Run();
+            }
+            Accept();
+        });
+    }
+
+    // Periods end on time even when nobody calls.
+    void ArmRuleTimer() {
+        ruleTimer->expires_after(std::chrono::milliseconds(std::clamp<int64_t>(settings.periodMs / 4, 20, 1000)));
+        ruleTimer->async_wait([this](beast::error_code ec) {
+            if (ec) return;
+            try {
+                rating->Tick();
+            } catch (const std::exception& e) {
+                ServerLog::Error(std::string("rating tick failed: ") + e.what());
+            }
+            ArmRuleTimer();
+        });
+    }
+};
+
+RatingServer::RatingServer(Settings settings, std::shared_ptr<const Clock> clock) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = std::move(settings);
+    impl_->clock = std::move(clock);
+}
+
+RatingServer::~RatingServer() { Stop(); }
+
+uint16_t RatingServer::Start() {
+    auto& i = *impl_;
+    if (i.running) return i.port;
+    const Settings& s = i.settings;
+    i.rating = std::make_unique<RatingService>(s, std::make_unique<SqliteStore>(s.databasePath), i.clock);
+    if (i.rating->QuestionsVersion() == 0 && !s.questionsSeedPath.empty()) {
+        const int version = i.rating->PublishQuestions(ReadFile(s.questionsSeedPath));
+        ServerLog::Info("published the seed question list as version " + std::to_string(version));
+    }
+
+    i.shared = std::make_unique<Shared>();
+    i.shared->settings = s;
+    i.shared->rating = i.rating.get();
+    i.shared->methods = std::make_unique<HubMethods>(*i.rating);
+    i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken);
+
+    i.io = std::make_unique<asio::io_context>(std::max(1, s.ioThreads));
+    tcp::resolver resolver(*i.io);
+    const auto endpoints = resolver.resolve(s.listenHost, std::to_string(s.listenPort),
+                                            tcp::resolver::passive | tcp::resolver::numeric_service);
+    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    i.acceptor.emplace(*i.io);
+    i.acceptor->open(endpoint.protocol());
+    i.acceptor->set_option(asio::socket_base::reuse_address(true));
+    i.acceptor->bind(endpoint);
+    i.acceptor->listen(asio::socket_base::max_listen_connections);
+    i.port = i.acceptor->local_endpoint().port();
+
+    i.ruleTimer.emplace(*i.io);
+    i.ArmRuleTimer();
+    i.Accept();
+    for (int t = 0; t < std::max(1, s.ioThreads); ++t) i.threads.emplace_back([&io = *i.io] { io.run(); });
+    i.running = true;
+    return i.port;
+}
+
+void RatingServer::Stop() {
+    auto& i = *impl_;
+    if (!i.running) return;
+    i.running = false;
+    i.shared->stopping = true;
+    asio::post(*i.io, [&i] {
+        beast::error_code ignored;
+        i.acceptor->close(ignored);
+        i.ruleTimer->cancel();
+    });
+    std::vector<std::shared_ptr<WsSession>> live;
+    {
+        const std::lock_guard lock(i.shared->sessionsMutex);
+        for (const auto& weak : i.shared->sessions)
+            if (auto session = weak.lock()) live.push_back(std::move(session));
+    }
+    for (const auto& session : live) session->ServerClose();
+    // Give the close messages a moment to go out, then stop whatever is left.
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+    for (auto& session : live) {
+        const std::weak_ptr<WsSession> weak = session;
+        session.reset();
+        while (!weak.expired() && SteadyClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    i.io->stop();
+    for (auto& t : i.threads) t.join();
+    i.threads.clear();
+    i.acceptor.reset();
+    i.ruleTimer.reset();
+    // Handlers never run hold the last sessions; they go with the context, while `shared` lives.
+    i.io.reset();
+    {
+        const std::lock_guard lock(i.shared->sessionsMutex);
+        i.shared->sessions.clear();
+    }
+}
+
+uint16_t RatingServer::Port() const { return impl_->port; }
+
+std::string RatingServer::Url() const {
+    const std::string& host = impl_->settings.listenHost;
+    const bool v6 = host.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(impl_->port);
+}
+
+RatingService& RatingServer::Rating() { return *impl_->rating; }
+
+}  // namespace server

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/Clock.h"
+#include "server/Overrides.h"
+#include "server/PlayerText.h"
+#include "server/RankIndex.h"
+#include "server/Settings.h"
+#include "server/Store.h"
+
+namespace server {
+
+// The tournament's rules: players, places, attempts, ad attempts, rating periods and winners.
+// One method per hub method; a refusal throws HubError. Thread-safe: every call holds one lock,
+// and every change is in the store before the call returns.
+//
+// Periods run from the tournament's start, each `periodMs` long (the last one cut at the end).
+// When a period ends, its first place (with a score above zero) becomes the winner and every
+// score starts again from zero. Before the start players practise; their scores are wiped at
+// the start without a winner. After the end scores are kept but nobody wins any more.
+class RatingService {
+public:
+    RatingService(Settings settings, std::unique_ptr<Store> store, std::shared_ptr<const Clock> clock);
+
+    // The hub methods.
+    std::string CheckUser(const PlayerText& user);
+    void Registration(const PlayerText& user);
+    int32_t GetRating(const PlayerText& user);
+    float CountUsers();
+    float TOPScore();
+    std::vector<float> GetTop10Scores();
+    int32_t GetScore(const PlayerText& user);
+    int32_t GetAttemps(const PlayerText& user);
+    int32_t GetTimeForAttempts(const PlayerText& user);
+    uint32_t GetTime();
+    bool CheckWinner(const PlayerText& user);
+    bool GetAccess();
+    bool GetChampionshipStatus();
+    int32_t GetAdsAttemps(const PlayerText& user);
+    int32_t GetMaxAddsAttempts();
+    void ReduceAdsAttempt(const PlayerText& user);
+    void AugmentAttempt(const PlayerText& user);
+    void ReduceAttempt(const PlayerText& user);
+    void SetScore(const PlayerText& user, const std::string& encryptedScore);
+    void CheckRating(const PlayerText& user);
+    void SetWinner(const WinnerText& winner);
+
+    // The web service.
+    int QuestionsVersion();
+    // The current question list encrypted with the payload key, Base64; nullopt before any.
+    std::optional<std::string> EncryptedQuestions();
+    int VersionOfApp();
+
+    // The operator's side.
+    LiveRules Rules();
+    void SetTournamentWindow(int64_t startMs, std::optional<int64_t> endMs);
+    void SetRatingOpen(bool open);
+    void SetVersionOfApp(int version);
+    int PublishQuestions(const std::string& plainJson);
+    std::vector<WinnerRecord> Winners();
+    std::size_t PlayerCount();
+
+    // Ends a period that is over even when no player calls; the server calls it every second.
+    void Tick();
+
+    const Settings& GetSettings() const { return settings_; }
+
+private:
+    struct PeriodInfo {
+        std::string id;            // "before", "after" or "p:<start ms>"
+        bool inTournament = false; // a period that can have a winner
+        int64_t endMs = 0;         // end of this period (start of the tournament when before)
+        bool ended = false;        // after the tournament's end
+    };
+
+    void RefreshLocked();
+    void AdvanceLocked(int64_t now);
+    PeriodInfo PeriodAt(int64_t now) const;
+    PlayerRecord& Require(const std::string& guid);
+    void NormaliseLocked(PlayerRecord& player, int64_t now) const;
+    int64_t AdDayAt(int64_t now) const;
+    void SaveLocked(const PlayerRecord& player);
+    void LoadQuestionsLocked();
+
+    Settings settings_;
+    std::unique_ptr<Store> store_;
+    std::shared_ptr<const Clock> clock_;
+
+    std::mutex mutex_;
+    LiveRules rules_;
+    std::unordered_map<std::string, PlayerRecord> players_;
+    RankIndex index_;
+    std::unordered_map<std::string, int> unclaimedWins_;
+    std::string periodId_;
+    int questionsVersion_ = 0;
+    std::optional<std::string> encryptedQuestions_;
+};
+
+}  // namespace server

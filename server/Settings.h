@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+// Everything the operator can tune. Durations are milliseconds in memory and seconds in the
+// settings file, so a test can run a rating period or an attempt refill in a second or two.
+struct Settings {
+    // Where the listener binds; loopback unless the operator says otherwise.
+    std::string listenHost = "127.0.0.1";
+    uint16_t listenPort = 5000;
+    std::string databasePath = "zumi-server.db";
+
+    // The shared payload key (32 lowercase hex characters; its UTF-8 bytes are the AES key).
+    // No built-in value: it comes from the settings file or ZUMI_PAYLOAD_KEY.
+    std::string payloadKey;
+    // Bearer token of the operator's HTTP side; empty turns that side off.
+    std::string adminToken;
+
+    // Tournament window, Unix milliseconds. Periods are counted from the start.
+    int64_t tournamentStartMs = 345600000;  // 1970-01-05T00:00:00Z, a Monday
+    std::optional<int64_t> tournamentEndMs; // none: the tournament never ends
+    bool ratingOpen = true;
+    int64_t periodMs = 7LL * 24 * 3600 * 1000;
+
+    int maxAttempts = 5;
+    int initialAttempts = 5;
+    int64_t attemptRefillMs = 3600LL * 1000;
+
+    int adAttemptsPerDay = 3;
+    int maxAdAttempts = 3;
+    int64_t adDayMs = 24LL * 3600 * 1000;
+
+    int versionOfApp = 3;
+    // Question list published at start when nothing was published yet; empty for none.
+    std::string questionsSeedPath;
+
+    // Hub connection rules.
+    int64_t keepAliveMs = 15000;
+    int64_t clientTimeoutMs = 30000;
+    int64_t handshakeTimeoutMs = 15000;
+    std::size_t maxMessageBytes = 32 * 1024;
+    int ioThreads = 2;
+};
+
+struct SettingsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a settings file over the defaults; relative paths in it are taken from the file's folder.
+// Throws SettingsError naming the key at fault.
+Settings LoadSettings(const std::filesystem::path& file, Settings defaults = {});
+// Applies a JSON object of settings (the file's contents) onto `settings`.
+void ApplySettingsJson(Settings& settings, const std::string& jsonText, const std::filesystem::path& baseDir);
+// "HOST:PORT" (or "[v6]:PORT") into the listen address; throws SettingsError.
+void ParseListenAddress(Settings& settings, const std::string& hostAndPort);
+// ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN override the secrets when set.
+void ApplyEnvironment(Settings& settings);
+
+// "2025-01-06T00:00:00Z" or with an offset "+03:00" -> Unix milliseconds. Throws SettingsError.
+int64_t ParseUtcTime(const std::string& text);
+// Unix milliseconds -> "2025-01-06T00:00:00Z".
+std::string FormatUtcTime(int64_t unixMs);
+
+}  // namespace server

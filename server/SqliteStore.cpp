@@ -1,0 +1,299 @@
+#include "server/SqliteStore.h"
+
+#include <sqlite3.h>
+
+namespace server {
+namespace {
+
+// One prepared statement, reset after every use.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the arguments in order and returns the statement, ready to step.
+    template <class... Args>
+    Statement& Bind(const Args&... args) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        int index = 0;
+        (BindOne(++index, args), ...);
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        const std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt_);
+        throw StoreError("database error: " + message);
+    }
+    void Run() {
+        while (Step()) {
+        }
+        sqlite3_reset(stmt_);
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    void Reset() { sqlite3_reset(stmt_); }
+
+private:
+    void BindOne(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+    void BindOne(int i, int v) { sqlite3_bind_int64(stmt_, i, v); }
+    void BindOne(int i, const std::string& v) {
+        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void BindOne(int i, std::nullptr_t) { sqlite3_bind_null(stmt_, i); }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown";
+        sqlite3_free(error);
+        throw StoreError("database error: " + message);
+    }
+}
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players(
+  id INTEGER PRIMARY KEY,
+  guid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  scored_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL,
+  attempts_stamp INTEGER NOT NULL,
+  ad_attempts INTEGER NOT NULL,
+  ad_day INTEGER NOT NULL,
+  ad_credits INTEGER NOT NULL,
+  created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS winners(
+  id INTEGER PRIMARY KEY,
+  period INTEGER NOT NULL,
+  player_id INTEGER NOT NULL,
+  guid TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  decided_at INTEGER NOT NULL,
+  claimed_at INTEGER,
+  claim_name TEXT,
+  claim_city TEXT,
+  claim_number TEXT);
+CREATE INDEX IF NOT EXISTS winners_by_guid ON winners(guid);
+CREATE TABLE IF NOT EXISTS questions(
+  version INTEGER PRIMARY KEY,
+  plain TEXT NOT NULL,
+  published_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS meta(
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+)sql";
+
+}  // namespace
+
+struct SqliteStore::Impl {
+    sqlite3* db = nullptr;
+    std::unique_ptr<Statement> selectPlayers, insertPlayer, updatePlayer, resetScores, insertWinner,
+        selectWinners, claimWins, insertQuestions, latestQuestions, getMeta, setMeta, deleteMeta, dataVersion,
+        begin, commit, rollback;
+    int64_t lastDataVersion = 0;
+
+    ~Impl() {
+        selectPlayers.reset(); insertPlayer.reset(); updatePlayer.reset(); resetScores.reset();
+        insertWinner.reset(); selectWinners.reset(); claimWins.reset(); insertQuestions.reset();
+        latestQuestions.reset(); getMeta.reset(); setMeta.reset(); deleteMeta.reset(); dataVersion.reset();
+        begin.reset(); commit.reset(); rollback.reset();
+        if (db) sqlite3_close(db);
+    }
+
+    int64_t DataVersion() {
+        dataVersion->Bind();
+        const int64_t v = dataVersion->Step() ? dataVersion->Int(0) : 0;
+        dataVersion->Reset();
+        return v;
+    }
+
+    // Runs `work` in one transaction; rolls back when it throws.
+    template <class F>
+    auto Transaction(F&& work) {
+        begin->Bind().Run();
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                commit->Bind().Run();
+            } else {
+                auto result = work();
+                commit->Bind().Run();
+                return result;
+            }
+        } catch (...) {
+            try {
+                rollback->Bind().Run();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+};
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
+    if (sqlite3_open_v2(file.string().c_str(), &impl_->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message = impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory";
+        throw StoreError("cannot open the database " + file.string() + ": " + message);
+    }
+    sqlite3* db = impl_->db;
+    // The operator's command line may hold the file for a moment.
+    sqlite3_busy_timeout(db, 5000);
+    Exec(db, "PRAGMA journal_mode=WAL");
+    Exec(db, "PRAGMA synchronous=FULL");
+    Exec(db, "PRAGMA foreign_keys=ON");
+    Exec(db, kSchema);
+
+    auto& i = *impl_;
+    i.selectPlayers = std::make_unique<Statement>(db,
+        "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+        "created_at FROM players ORDER BY id");
+    i.insertPlayer = std::make_unique<Statement>(db,
+        "INSERT INTO players(guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
+        "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    i.updatePlayer = std::make_unique<Statement>(db,
+        "UPDATE players SET name=?, score=?, scored_at=?, attempts=?, attempts_stamp=?, ad_attempts=?, "
+        "ad_day=?, ad_credits=? WHERE id=?");
+    i.resetScores = std::make_unique<Statement>(db, "UPDATE players SET score=0, scored_at=?");
+    i.insertWinner = std::make_unique<Statement>(db,
+        "INSERT INTO winners(period, player_id, guid, score, decided_at) VALUES(?,?,?,?,?)");
+    i.selectWinners = std::make_unique<Statement>(db,
+        "SELECT id, period, player_id, guid, score, decided_at, claimed_at, claim_name, claim_city, claim_number "
+        "FROM winners ORDER BY period");
+    i.claimWins = std::make_unique<Statement>(db,
+        "UPDATE winners SET claimed_at=?, claim_name=?, claim_city=?, claim_number=? "
+        "WHERE guid=? AND claimed_at IS NULL");
+    i.insertQuestions = std::make_unique<Statement>(db,
+        "INSERT INTO questions(version, plain, published_at) VALUES(?,?,?)");
+    i.latestQuestions = std::make_unique<Statement>(db,
+        "SELECT version, plain, published_at FROM questions ORDER BY version DESC LIMIT 1");
+    i.getMeta = std::make_unique<Statement>(db, "SELECT value FROM meta WHERE key=?");
+    i.setMeta = std::make_unique<Statement>(db,
+        "INSERT INTO meta(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    i.deleteMeta = std::make_unique<Statement>(db, "DELETE FROM meta WHERE key=?");
+    i.dataVersion = std::make_unique<Statement>(db, "PRAGMA data_version");
+    i.begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
+    i.commit = std::make_unique<Statement>(db, "COMMIT");
+    i.rollback = std::make_unique<Statement>(db, "ROLLBACK");
+    i.lastDataVersion = i.DataVersion();
+}
+
+SqliteStore::~SqliteStore() = default;
+
+std::vector<PlayerRecord> SqliteStore::LoadPlayers() {
+    std::vector<PlayerRecord> players;
+    auto& s = impl_->selectPlayers->Bind();
+    while (s.Step()) {
+        PlayerRecord p;
+        p.id = s.Int(0);
+        p.guid = s.Text(1);
+        p.name = s.Text(2);
+        p.score = s.Int(3);
+        p.scoredAtMs = s.Int(4);
+        p.attempts = static_cast<int>(s.Int(5));
+        p.attemptsStampMs = s.Int(6);
+        p.adAttempts = static_cast<int>(s.Int(7));
+        p.adDay = s.Int(8);
+        p.adCredits = static_cast<int>(s.Int(9));
+        p.createdAtMs = s.Int(10);
+        players.push_back(std::move(p));
+    }
+    return players;
+}
+
+void SqliteStore::InsertPlayer(PlayerRecord& p) {
+    impl_->insertPlayer->Bind(p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
+                              p.adDay, p.adCredits, p.createdAtMs).Run();
+    p.id = sqlite3_last_insert_rowid(impl_->db);
+}
+
+void SqliteStore::UpdatePlayer(const PlayerRecord& p) {
+    impl_->updatePlayer->Bind(p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts, p.adDay,
+                              p.adCredits, p.id).Run();
+}
+
+void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs) {
+    impl_->Transaction([&] {
+        if (winner)
+            impl_->insertWinner->Bind(winner->period, winner->playerId, winner->guid, winner->score,
+                                      winner->decidedAtMs).Run();
+        impl_->resetScores->Bind(atMs).Run();
+        impl_->setMeta->Bind(std::string("period"), newPeriodId).Run();
+    });
+}
+
+std::vector<WinnerRecord> SqliteStore::Winners() {
+    std::vector<WinnerRecord> winners;
+    auto& s = impl_->selectWinners->Bind();
+    while (s.Step()) {
+        WinnerRecord w;
+        w.id = s.Int(0);
+        w.period = s.Int(1);
+        w.playerId = s.Int(2);
+        w.guid = s.Text(3);
+        w.score = s.Int(4);
+        w.decidedAtMs = s.Int(5);
+        if (!s.IsNull(6)) w.claim = WinnerClaim{s.Text(7), s.Text(8), s.Text(9), s.Int(6)};
+        winners.push_back(std::move(w));
+    }
+    return winners;
+}
+
+int SqliteStore::ClaimWins(const std::string& guid, const WinnerClaim& claim) {
+    impl_->claimWins->Bind(claim.claimedAtMs, claim.name, claim.city, claim.number, guid).Run();
+    return sqlite3_changes(impl_->db);
+}
+
+void SqliteStore::PublishQuestions(const QuestionRelease& release) {
+    impl_->insertQuestions->Bind(release.version, release.plainJson, release.publishedAtMs).Run();
+}
+
+std::optional<QuestionRelease> SqliteStore::LatestQuestions() {
+    auto& s = impl_->latestQuestions->Bind();
+    std::optional<QuestionRelease> release;
+    if (s.Step()) release = QuestionRelease{static_cast<int>(s.Int(0)), s.Text(1), s.Int(2)};
+    s.Reset();
+    return release;
+}
+
+std::optional<std::string> SqliteStore::GetMeta(const std::string& key) {
+    auto& s = impl_->getMeta->Bind(key);
+    std::optional<std::string> value;
+    if (s.Step()) value = s.Text(0);
+    s.Reset();
+    return value;
+}
+
+void SqliteStore::SetMeta(const std::string& key, const std::string& value) {
+    impl_->setMeta->Bind(key, value).Run();
+}
+
+void SqliteStore::DeleteMeta(const std::string& key) { impl_->deleteMeta->Bind(key).Run(); }
+
+bool SqliteStore::ChangedElsewhere() {
+    const int64_t now = impl_->DataVersion();
+    const bool changed = now != impl_->lastDataVersion;
+    impl_->lastDataVersion = now;
+    return changed;
+}
+
+}  // namespace server

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct PlayerRecord {
+    int64_t id = 0;
+    std::string guid;
+    std::string name;
+    int64_t score = 0;          // accumulated score of the current period
+    int64_t scoredAtMs = 0;     // when the score was reached (breaks ties: earlier ranks higher)
+    int attempts = 0;           // play attempts held at attemptsStampMs
+    int64_t attemptsStampMs = 0;// start of the running refill interval
+    int adAttempts = 0;         // video-reward attempts left
+    int64_t adDay = 0;          // index of the ad day last granted
+    int adCredits = 0;          // videos started ("ReduceAdsAttempt") not yet turned into a play attempt
+    int64_t createdAtMs = 0;
+};
+
+struct WinnerClaim {
+    std::string name;
+    std::string city;
+    std::string number;
+    int64_t claimedAtMs = 0;
+};
+
+struct WinnerRecord {
+    int64_t id = 0;
+    int64_t period = 0;
+    int64_t playerId = 0;
+    std::string guid;
+    int64_t score = 0;
+    int64_t decidedAtMs = 0;
+    std::optional<WinnerClaim> claim;
+};
+
+struct QuestionRelease {
+    int version = 0;
+    std::string plainJson;
+    int64_t publishedAtMs = 0;
+};
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The server's storage. Every write is durable when the call returns. Not thread-safe: the
+// owner serialises calls.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    virtual std::vector<PlayerRecord> LoadPlayers() = 0;
+    // Inserts a new player; fills in `player.id`.
+    virtual void InsertPlayer(PlayerRecord& player) = 0;
+    virtual void UpdatePlayer(const PlayerRecord& player) = 0;
+
+    // Ends a rating period in one transaction: stores the winner (when there is one), sets every
+    // score to zero as of `atMs` and records `newPeriodId` as the current period (meta "period").
+    virtual void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner,
+                          int64_t atMs) = 0;
+    virtual std::vector<WinnerRecord> Winners() = 0;
+    // Stores the claim on every unclaimed win of the player; returns how many wins it covered.
+    virtual int ClaimWins(const std::string& guid, const WinnerClaim& claim) = 0;
+
+    virtual void PublishQuestions(const QuestionRelease& release) = 0;
+    virtual std::optional<QuestionRelease> LatestQuestions() = 0;
+
+    // Small named values: the current period, the operator's overrides of the settings.
+    virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
+    virtual void SetMeta(const std::string& key, const std::string& value) = 0;
+    virtual void DeleteMeta(const std::string& key) = 0;
+
+    // True when another process (the operator's command line) has written since the last call.
+    virtual bool ChangedElsewhere() = 0;
+};
+
+}  // namespace server

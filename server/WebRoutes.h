@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace server {
+
+class RatingService;
+class ConnectionRegistry;
+
+struct WebRequest {
+    std::string method;  // "GET", "POST", ...
+    std::string target;  // path and query, as sent
+    std::string authorization;
+    std::string body;
+};
+
+struct WebResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+};
+
+// Splits "/a/b?x=1&y=2" into the path and its decoded query values.
+struct Target {
+    std::string path;
+    std::map<std::string, std::string> query;
+    static Target Parse(const std::string& target);
+};
+
+// Every plain HTTP answer of the server, apart from the WebSocket upgrade:
+//   POST /hello/negotiate                 the hub's negotiate
+//   GET  /weatherforecast/versionofquestions, /weatherforecast, /weatherforecast/versionofapp
+//   /admin/...                            the operator's side, behind "Authorization: Bearer <token>"
+class WebRoutes {
+public:
+    WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken);
+    WebResponse Handle(const WebRequest& request) const;
+
+    static constexpr const char* HubPath = "/hello";
+
+private:
+    WebResponse Negotiate(const Target& target) const;
+    WebResponse Admin(const WebRequest& request, const Target& target) const;
+    bool Authorised(const std::string& authorization) const;
+
+    RatingService& rating_;
+    ConnectionRegistry& connections_;
+    std::string adminToken_;
+};
+
+}  // namespace server

@@ -1,0 +1,124 @@
+// zumi-server: the rating hub and web service of the game.
+//   zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE]
+//   zumi-server admin [--db FILE] [--settings FILE] COMMAND ...
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+
+#include "server/AdminCommand.h"
+#include "server/RatingServer.h"
+#include "server/ServerLog.h"
+#include "server/Settings.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+    out << "usage: zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE]\n"
+           "       (port 0 picks a free port; secrets from ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN)\n"
+        << "       " << server::AdminUsage();
+}
+
+struct CommandLine {
+    bool admin = false;
+    std::optional<std::string> listen, database, settingsFile;
+    std::vector<std::string> rest;
+};
+
+std::optional<CommandLine> Parse(int argc, char** argv) {
+    CommandLine line;
+    int i = 1;
+    if (i < argc && std::string(argv[i]) == "admin") {
+        line.admin = true;
+        ++i;
+    }
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::optional<std::string>& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--listen" && !line.admin) {
+            if (!value(line.listen)) return std::nullopt;
+        } else if (arg == "--db") {
+            if (!value(line.database)) return std::nullopt;
+        } else if (arg == "--settings") {
+            if (!value(line.settingsFile)) return std::nullopt;
+        } else if (line.admin && (arg.empty() || arg[0] != '-' || !line.rest.empty())) {
+            line.rest.push_back(arg);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+server::Settings Configure(const CommandLine& line) {
+    server::Settings settings;
+    std::string file;
+    if (line.settingsFile) file = *line.settingsFile;
+#ifdef ZUMI_DEFAULT_SETTINGS
+    // A development build finds the project's own settings by itself.
+    else if (std::filesystem::exists(ZUMI_DEFAULT_SETTINGS)) file = ZUMI_DEFAULT_SETTINGS;
+#endif
+    if (!file.empty()) settings = server::LoadSettings(file);
+    if (line.listen) server::ParseListenAddress(settings, *line.listen);
+    if (line.database) settings.databasePath = *line.database;
+    server::ApplyEnvironment(settings);
+    return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto line = Parse(argc, argv);
+    if (!line || (!line->admin && !line->rest.empty())) {
+        Usage(std::cerr);
+        return 2;
+    }
+    server::Settings settings;
+    try {
+        settings = Configure(*line);
+    } catch (const std::exception& e) {
+        std::cerr << "zumi-server: " << e.what() << "\n";
+        return 2;
+    }
+    if (line->admin) return server::RunAdminCommand(line->rest, settings, std::cout, std::cerr);
+
+    if (settings.payloadKey.empty()) {
+        std::cerr << "zumi-server: no payload key: set \"payloadKey\" in the settings or ZUMI_PAYLOAD_KEY\n";
+        return 2;
+    }
+
+    // The signals go to sigwait below, not to the I/O threads started after this.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    server::RatingServer rating(settings);
+    try {
+        rating.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "zumi-server: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    std::printf("listening on %s\n", rating.Url().c_str());
+    std::fflush(stdout);
+    server::ServerLog::Info("serving the hub at " + rating.Url() + "/hello, database " + settings.databasePath +
+                            (settings.adminToken.empty() ? ", operator's HTTP side off" : ", operator's HTTP side on"));
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server::ServerLog::Info(received == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
+    rating.Stop();
+    return 0;
+}
