@@ -1,0 +1,37 @@
+#include "engine/Engine.h"
+
+#include "engine/Dispatcher.h"
+#include "engine/Flows.h"
+#include "engine/Lifecycle.h"
+#include "engine/Routine.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+void Engine::Tick(float realDeltaSeconds) {
+  inFrame_ = true;
+  Time::Advance(realDeltaSeconds);
+  Lifecycle::StartPhase();
+  Lifecycle::UpdatePhase(Time::deltaTime());
+  Routines::Tick();
+  Dispatcher::Main().RunPending();
+  Flows::Sweep();
+  Lifecycle::ProcessDestroyed();
+  SceneManager::EndOfFrame();
+  Routines::Sweep();
+  Flows::Sweep();
+  inFrame_ = false;
+}
+
+void Engine::Reset() {
+  inFrame_ = false;
+  SceneManager::Reset();
+  Lifecycle::Reset();
+  Routines::Reset();
+  Flows::Reset();
+  Dispatcher::Main().Clear();
+  Time::Reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace engine {
+
+// The frame loop. One Tick is one frame, in this order:
+//  1. time      Time advances by dt, capped at Time::maximumDeltaTime(), scaled by the time scale
+//  2. input     the keys and buttons fed since the last frame become this frame's state
+//  3. physics   rigid bodies move; trigger enters and exits are reported
+//  4. start     Start for components that have not started yet
+//  5. update    Update(Time::deltaTime()) for every enabled component of an active object
+//  6. routines  timed routines whose wait is over resume
+//  7. dispatch  work posted to Dispatcher::Main() runs (awaited results resume flows)
+//  8. end       destroyed objects end (OnDisable, OnDestroy, their routines and flows),
+//               then a pending scene load is applied
+class Engine {
+ public:
+  static void Tick(float realDeltaSeconds);
+  static bool inFrame() { return inFrame_; }
+  // A fresh launch: destroys every object (their OnDestroy runs), forgets the
+  // scenes, routines, flows, pending dispatcher work, time, input and physics.
+  static void Reset();
+
+ private:
+  static inline bool inFrame_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+#include <cmath>
+
+namespace engine {
+
+struct Vector2 {
+  float x = 0;
+  float y = 0;
+
+  constexpr Vector2() = default;
+  constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+  static constexpr Vector2 zero() { return {0, 0}; }
+  static constexpr Vector2 one() { return {1, 1}; }
+
+  float magnitude() const { return std::sqrt(x * x + y * y); }
+  constexpr float sqrMagnitude() const { return x * x + y * y; }
+
+  constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
+  constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
+  constexpr Vector2 operator-() const { return {-x, -y}; }
+  constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
+  constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
+  Vector2& operator+=(Vector2 o) { return *this = *this + o; }
+  Vector2& operator-=(Vector2 o) { return *this = *this - o; }
+  // Equal within 1e-5 of each other, the usual tolerance of game code comparisons.
+  constexpr bool operator==(Vector2 o) const { return (*this - o).sqrMagnitude() < 1e-10f; }
+
+  static Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return a + (b - a) * t;
+  }
+  static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+};
+
+constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+
+}  // namespace engine
