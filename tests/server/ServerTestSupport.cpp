@@ -1,0 +1,280 @@
+#include <utility>
+
+#include "ServerTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "game/cipher/PayloadCipher.h"
+#include "server/ServerLog.h"
+
+namespace servertest {
+
+namespace {
+// The server's log lines would drown the test output.
+const bool quietServerLog = [] {
+    server::ServerLog::SetQuiet(true);
+    return true;
+}();
+}  // namespace
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+TempDir::TempDir() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("zumi-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+server::Settings TestSettings(const TempDir& dir) {
+    server::Settings s;
+    s.listenHost = "127.0.0.1";
+    s.listenPort = 0;
+    s.databasePath = (dir / "rating.db").string();
+    s.payloadKey = kTestKey;
+    s.ioThreads = 2;
+    return s;
+}
+
+std::string UserText(const std::string& guid, double score) {
+    return nlohmann::json{{"guid", guid}, {"Name", "Player"}, {"Score", score}, {"City", nullptr}, {"Number", nullptr}}
+        .dump();
+}
+
+server::PlayerText Player(const std::string& guid, double score) {
+    server::PlayerText p;
+    p.guid = guid;
+    p.name = "Player";
+    p.score = score;
+    return p;
+}
+
+std::string CheckValue(int64_t score, const std::string& key) { return game::EncryptString(key, std::to_string(score)); }
+
+std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR).parent_path(); }
+
+std::filesystem::path ServerBinary() {
+    const auto path = std::filesystem::path(ZUMI_BINARY_DIR) / "server" / "zumi-server";
+    if (!std::filesystem::exists(path)) throw std::runtime_error("build the zumi-server target first: " + path.string());
+    return path;
+}
+
+// --- RawSocket ---------------------------------------------------------------------------
+
+struct RawSocket::Impl {
+    asio::io_context io;
+    websocket::stream<beast::tcp_stream> ws{io};
+    bool closed = false;
+};
+
+RawSocket::RawSocket(uint16_t port, const std::string& target) : impl_(std::make_unique<Impl>()) {
+    auto& lowest = beast::get_lowest_layer(impl_->ws);
+    lowest.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    impl_->ws.handshake("127.0.0.1:" + std::to_string(port), target);
+    impl_->ws.text(true);
+}
+
+RawSocket::~RawSocket() {
+    if (!impl_->closed) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(impl_->ws).socket().close(ignored);
+    }
+}
+
+void RawSocket::Send(const std::string& text) { impl_->ws.write(asio::buffer(text)); }
+
+std::optional<std::string> RawSocket::Read(std::chrono::milliseconds limit) {
+    if (impl_->closed) return std::nullopt;
+    beast::flat_buffer buffer;
+    std::optional<beast::error_code> result;
+    impl_->ws.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; });
+    impl_->io.restart();
+    impl_->io.run_for(limit);
+    if (!result) {
+        // Give up on this read; the socket is of no more use.
+        beast::get_lowest_layer(impl_->ws).socket().cancel();
+        impl_->io.restart();
+        impl_->io.run();
+        impl_->closed = true;
+        return std::nullopt;
+    }
+    if (*result) {
+        impl_->closed = true;
+        return std::nullopt;
+    }
+    return beast::buffers_to_string(buffer.data());
+}
+
+bool RawSocket::WaitClosed(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!impl_->closed) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (!Read(left) && std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    return true;
+}
+
+int RawSocket::CloseCode() const { return static_cast<int>(impl_->ws.reason().code); }
+
+// --- HubTestClient -----------------------------------------------------------------------
+
+HubTestClient::HubTestClient(uint16_t port) {
+    const HttpResult negotiate = HttpRequest(port, "POST", "/hello/negotiate?negotiateVersion=1");
+    if (negotiate.status != 200) throw std::runtime_error("negotiate failed: " + negotiate.body);
+    const auto token = nlohmann::json::parse(negotiate.body).at("connectionToken").get<std::string>();
+    socket_ = std::make_unique<RawSocket>(port, "/hello?id=" + token);
+    socket_->Send("{\"protocol\":\"json\",\"version\":1}\x1e");
+    const auto answer = socket_->Read();
+    if (answer != std::string("{}\x1e")) throw std::runtime_error("handshake failed");
+}
+
+nlohmann::json HubTestClient::Invoke(const std::string& method, const nlohmann::json& arguments) {
+    const std::string id = std::to_string(nextId_++);
+    socket_->Send(nlohmann::json{{"type", 1}, {"invocationId", id}, {"target", method}, {"arguments", arguments}}.dump() +
+                  "\x1e");
+    while (const auto message = socket_->Read()) {
+        const auto record = nlohmann::json::parse(message->substr(0, message->find('\x1e')));
+        if (record.value("type", 0) == 3 && record.value("invocationId", "") == id) return record;
+    }
+    throw std::runtime_error("the connection closed before the completion of " + method);
+}
+
+// --- HTTP --------------------------------------------------------------------------------
+
+HttpResult HttpRequest(uint16_t port, const std::string& method, const std::string& target, const std::string& body,
+                       const std::string& authorization) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> request(http::string_to_verb(method), target, 11);
+    request.set(http::field::host, "127.0.0.1");
+    if (!authorization.empty()) request.set(http::field::authorization, authorization);
+    request.body() = body;
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    return HttpResult{static_cast<int>(response.result_int()), response.body()};
+}
+
+// --- processes ---------------------------------------------------------------------------
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int& stdoutFd) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    const std::string binary = ServerBinary().string();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        // Keep the test's output readable; the server's log is not under test here.
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+        for (const auto& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    stdoutFd = pipeFds[0];
+    return pid;
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(std::vector<std::string> arguments, std::vector<std::string> environment) {
+    pid_ = Spawn(arguments, environment, stdoutFd_);
+}
+
+ServerProcess::~ServerProcess() {
+    if (!reaped_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    if (stdoutFd_ >= 0) ::close(stdoutFd_);
+}
+
+uint16_t ServerProcess::WaitListening(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string output;
+    while (output.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd p{stdoutFd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = ::read(stdoutFd_, chunk, sizeof chunk);
+        if (n <= 0) return 0;
+        output.append(chunk, static_cast<std::size_t>(n));
+    }
+    line_ = output.substr(0, output.find('\n'));
+    const auto colon = line_.rfind(':');
+    if (line_.rfind("listening on http://", 0) != 0 || colon == std::string::npos) return 0;
+    return static_cast<uint16_t>(std::stoi(line_.substr(colon + 1)));
+}
+
+void ServerProcess::Signal(int signal) { ::kill(pid_, signal); }
+
+std::optional<int> ServerProcess::Wait(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+RunResult RunServerCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    int fd = -1;
+    const pid_t pid = Spawn(arguments, environment, fd);
+    RunResult result;
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) result.out.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace servertest
