@@ -1,0 +1,112 @@
+#pragma once
+// Boost.Beast plumbing shared by HubConnection and HttpClient. Only net/*.cpp
+// include this header; nothing above net/ sees Boost.
+#include <utility>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "net/Url.h"
+
+namespace net::transport {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using Response = http::response<http::string_body>;
+
+// A failure with a message fit for the log: "Could not connect to ...: Connection refused".
+class TransportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Lets the owner abort whatever network step is running (all on the I/O thread).
+// Each step registers how to abort itself; Cancel() runs it and marks the
+// canceller, so later steps refuse to begin.
+class Canceller {
+ public:
+  void Cancel() {
+    cancelled_ = true;
+    if (abort_) {
+      auto abort = std::move(abort_);
+      abort_ = nullptr;
+      abort();
+    }
+  }
+  bool Cancelled() const { return cancelled_; }
+  void OnCancel(std::function<void()> abort) { abort_ = std::move(abort); }
+  void Clear() { abort_ = nullptr; }
+
+ private:
+  bool cancelled_ = false;
+  std::function<void()> abort_;
+};
+
+struct TlsOptions {
+  bool verify = true;
+  std::string caFile;
+};
+
+// Throws TransportError when the CA file cannot be read.
+std::shared_ptr<asio::ssl::context> MakeTlsContext(const TlsOptions& options);
+
+std::string Describe(const boost::system::error_code& error);
+
+// Resolves and connects `stream` to the URL's host within `timeout`.
+asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
+                              Canceller& canceller);
+// The same, then the TLS handshake with SNI and (when verifying) host name checks.
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, std::chrono::milliseconds timeout,
+                              Canceller& canceller);
+
+struct Request {
+  http::verb verb = http::verb::get;
+  Url url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// One request on a fresh connection, the whole exchange within `timeout`.
+// Throws TransportError when no answer came.
+asio::awaitable<Response> Exchange(asio::ssl::context& tls, bool verify, const Request& request,
+                                   std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
+
+// A connected WebSocket, plain or TLS, behind one face.
+class WebSocketChannel {
+ public:
+  virtual ~WebSocketChannel() = default;
+  // One whole message. Throws TransportError when the socket closes or fails.
+  virtual asio::awaitable<std::string> Read() = 0;
+  virtual asio::awaitable<void> Write(const std::string& text) = 0;
+  // The closing handshake (normal closure).
+  virtual asio::awaitable<void> Close() = 0;
+  // Drops the socket at once; pending operations fail.
+  virtual void Abort() = 0;
+};
+
+// Connects and upgrades to a WebSocket at `url`.
+asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
+    asio::ssl::context& tls, bool verify, const Url& url,
+    const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
+    std::size_t messageLimit, Canceller& canceller);
+
+}  // namespace net::transport

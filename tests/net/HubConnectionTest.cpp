@@ -1,0 +1,421 @@
+// HubConnection against a scripted peer speaking real WebSocket frames on loopback.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "net/HubConnection.h"
+#include "net/HubProtocol.h"
+#include "tests/net/LoopbackPeer.h"
+#include "tests/support/AwaitFuture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using net::HubConnectionState;
+using nettest::LoopbackPeer;
+using nlohmann::json;
+using testsupport::AwaitFuture;
+using testsupport::PumpUntil;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class HubConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Dispatcher::Main().Clear();
+    engine::Log::Clear();
+    peer.RouteNegotiate("/hub");
+  }
+
+  void TearDown() override {
+    hub.reset();
+    engine::Dispatcher::Main().RunPending();
+  }
+
+  net::HubConnection& Hub() {
+    if (!hub) {
+      hub = std::make_unique<net::HubConnection>(peer.BaseUrl() + "/hub", options);
+    }
+    return *hub;
+  }
+
+  // Starts and returns the start's error ("" on success).
+  std::string StartHub() {
+    auto started = Hub().Start();
+    EXPECT_TRUE(AwaitFuture(started));
+    return started.HasError() ? started.Error() : std::string();
+  }
+
+  void Connect() {
+    ASSERT_EQ(StartHub(), "");
+    ASSERT_EQ(Hub().State(), HubConnectionState::Connected);
+  }
+
+  // The next invocation the peer received.
+  json NextInvocation() {
+    auto message = peer.Next();
+    EXPECT_TRUE(message.has_value()) << "the peer received no invocation";
+    return message.value_or(json::object());
+  }
+
+  void Complete(const json& invocation, const json& fields) {
+    json completion = {{"type", 3}, {"invocationId", invocation.at("invocationId")}};
+    completion.update(fields);
+    peer.Send(completion);
+  }
+
+  LoopbackPeer peer;
+  net::HubConnectionOptions options;
+  std::unique_ptr<net::HubConnection> hub;
+};
+
+TEST_F(HubConnectionTest, StartNegotiatesOpensTheSocketWithTheTokenAndShakesHands) {
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  Connect();
+  const auto requests = peer.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0], "POST /hub/negotiate?negotiateVersion=1");
+  EXPECT_EQ(peer.SocketTarget(), "/hub?id=tok-1");
+  EXPECT_EQ(peer.Handshake(), std::string(R"({"protocol":"json","version":1})"));
+  EXPECT_EQ(Hub().ConnectionId(), "conn-tok-1");
+  EXPECT_EQ(Hub().LastError(), "");
+}
+
+TEST_F(HubConnectionTest, CompletionsFindTheirCallsInAnyOrder) {
+  Connect();
+  auto rating = Hub().Invoke<std::int32_t>("GetRating", std::string(R"({"guid":"g"})"));
+  auto user = Hub().Invoke<std::string>("CheckUser", std::string(R"({"guid":"g"})"));
+  auto top = Hub().Invoke<std::vector<float>>("GetTop10Scores");
+  const json first = NextInvocation();
+  const json second = NextInvocation();
+  const json third = NextInvocation();
+  EXPECT_EQ(first.at("type"), 1);
+  EXPECT_EQ(first.at("target"), "GetRating");
+  EXPECT_EQ(first.at("arguments"), json::array({R"({"guid":"g"})"}));
+  EXPECT_EQ(second.at("target"), "CheckUser");
+  EXPECT_EQ(third.at("target"), "GetTop10Scores");
+  EXPECT_EQ(third.at("arguments"), json::array());
+  EXPECT_NE(first.at("invocationId"), second.at("invocationId"));
+  EXPECT_NE(second.at("invocationId"), third.at("invocationId"));
+
+  Complete(third, {{"result", {30, 20, 10}}});
+  Complete(first, {{"result", 7}});
+  Complete(second, {{"result", "false"}});
+  ASSERT_TRUE(AwaitFuture(rating));
+  ASSERT_TRUE(AwaitFuture(user));
+  ASSERT_TRUE(AwaitFuture(top));
+  EXPECT_EQ(rating.Value(), 7);
+  EXPECT_EQ(user.Value(), "false");
+  EXPECT_EQ(top.Value(), (std::vector<float>{30, 20, 10}));
+}
+
+TEST_F(HubConnectionTest, CompletionKinds) {
+  struct Case {
+    const char* name;
+    json fields;
+    bool fails;
+    json result;  // or the error text
+  };
+  const Case cases[] = {
+      {"result", {{"result", 5}}, false, 5},
+      {"null result (void)", {{"result", nullptr}}, false, nullptr},
+      {"no result (void)", json::object(), false, nullptr},
+      {"error", {{"error", "An unexpected error occurred invoking 'GetScore' on the server."}}, true,
+       "An unexpected error occurred invoking 'GetScore' on the server."},
+      {"empty error is no error", {{"error", ""}, {"result", 1}}, false, 1},
+  };
+  Connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto call = Hub().InvokeRaw("GetScore", json::array({"U"}));
+    Complete(NextInvocation(), c.fields);
+    ASSERT_TRUE(AwaitFuture(call));
+    ASSERT_EQ(call.HasError(), c.fails);
+    if (c.fails) {
+      EXPECT_EQ(call.Error(), c.result.get<std::string>());
+    } else {
+      EXPECT_EQ(call.Value(), c.result);
+    }
+  }
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+}
+
+TEST_F(HubConnectionTest, WrongResultTypeFailsTheCallAndKeepsTheConnection) {
+  Connect();
+  auto access = Hub().Invoke<bool>("GetAccess");
+  Complete(NextInvocation(), {{"result", 1}});
+  ASSERT_TRUE(AwaitFuture(access));
+  EXPECT_EQ(access.Error(), "The result of 'GetAccess' is not true or false: 1");
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+}
+
+TEST_F(HubConnectionTest, SeveralRecordsInOneFrameAndARecordSplitAcrossFrames) {
+  peer.SetHandshakeAnswer(std::string("{}\x1e{\"type\":6}\x1e"));
+  Connect();
+  auto a = Hub().InvokeRaw("A", json::array());
+  auto b = Hub().InvokeRaw("B", json::array());
+  const json ia = NextInvocation();
+  const json ib = NextInvocation();
+  const std::string both = net::Frame({{"type", 3}, {"invocationId", ia["invocationId"]}, {"result", "a"}}) +
+                           net::Frame({{"type", 3}, {"invocationId", ib["invocationId"]}, {"result", "b"}});
+  peer.SendRaw(both.substr(0, 10));
+  peer.SendRaw(both.substr(10));
+  ASSERT_TRUE(AwaitFuture(a));
+  ASSERT_TRUE(AwaitFuture(b));
+  EXPECT_EQ(a.Value(), "a");
+  EXPECT_EQ(b.Value(), "b");
+}
+
+TEST_F(HubConnectionTest, ACallWhileDisconnectedFailsAtOnce) {
+  auto call = Hub().InvokeRaw("GetTime", json::array());
+  EXPECT_TRUE(call.IsReady());
+  EXPECT_EQ(call.Error(), net::NotConnectedError("GetTime"));
+  EXPECT_EQ(peer.Requests().size(), 0u);
+}
+
+TEST_F(HubConnectionTest, ADroppedConnectionFailsEveryCallInFlightAndCanStartAgain) {
+  Connect();
+  auto first = Hub().InvokeRaw("GetAttemps", json::array({"U"}));
+  auto second = Hub().InvokeRaw("GetScore", json::array({"U"}));
+  NextInvocation();
+  NextInvocation();
+  peer.Abort();
+  ASSERT_TRUE(AwaitFuture(first));
+  ASSERT_TRUE(AwaitFuture(second));
+  EXPECT_THAT(first.Error(), StartsWith(net::kConnectionClosedError));
+  EXPECT_THAT(second.Error(), StartsWith(net::kConnectionClosedError));
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  EXPECT_NE(Hub().LastError(), "");
+  EXPECT_TRUE(engine::Log::Contains("The rating hub connection was lost"));
+  EXPECT_TRUE(Hub().InvokeRaw("GetTime", json::array()).IsReady());
+
+  Connect();
+  EXPECT_EQ(peer.SocketsAccepted(), 2);
+  auto again = Hub().Invoke<std::uint32_t>("GetTime");
+  Complete(NextInvocation(), {{"result", 60000}});
+  ASSERT_TRUE(AwaitFuture(again));
+  EXPECT_EQ(again.Value(), 60000u);
+}
+
+TEST_F(HubConnectionTest, ServerCloseWithAnErrorDisconnects) {
+  Connect();
+  auto call = Hub().InvokeRaw("GetRating", json::array({"U"}));
+  NextInvocation();
+  peer.Send({{"type", 7}, {"error", "Connection closed with an error."}});
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_THAT(call.Error(), StartsWith(net::kConnectionClosedError));
+  EXPECT_THAT(call.Error(), HasSubstr("Server returned an error on close: Connection closed with an error."));
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  EXPECT_EQ(Hub().LastError(), "Server returned an error on close: Connection closed with an error.");
+  bool clean = false;
+  EXPECT_TRUE(peer.WaitForClientClose(10s, &clean));
+  EXPECT_TRUE(clean);
+}
+
+TEST_F(HubConnectionTest, StopSendsCloseClosesTheSocketAndCancelsCalls) {
+  Connect();
+  auto call = Hub().InvokeRaw("GetRating", json::array({"U"}));
+  NextInvocation();
+  auto stopped = Hub().Stop();
+  EXPECT_EQ(peer.Next(), json({{"type", 7}}));
+  ASSERT_TRUE(AwaitFuture(stopped));
+  EXPECT_FALSE(stopped.HasError());
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_EQ(call.Error(), net::kConnectionClosedError);
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  EXPECT_EQ(Hub().LastError(), "");
+  bool clean = false;
+  EXPECT_TRUE(peer.WaitForClientClose(10s, &clean));
+  EXPECT_TRUE(clean);
+  EXPECT_FALSE(engine::Log::Contains("lost"));
+}
+
+TEST_F(HubConnectionTest, StopDuringTheStartFailsTheStart) {
+  peer.SetHandshakeAnswer(std::nullopt);
+  auto started = Hub().Start();
+  ASSERT_TRUE(peer.Handshake().has_value());
+  auto stopped = Hub().Stop();
+  ASSERT_TRUE(AwaitFuture(started));
+  ASSERT_TRUE(AwaitFuture(stopped));
+  EXPECT_EQ(started.Error(), "The connection was stopped during its start.");
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+}
+
+TEST_F(HubConnectionTest, IdleClientSendsPings) {
+  options.keepAliveInterval = 50ms;
+  Connect();
+  EXPECT_EQ(peer.Next(10s, false), json({{"type", 6}}));
+}
+
+TEST_F(HubConnectionTest, ServerPingsKeepTheConnectionAndSilenceDropsIt) {
+  options.serverTimeout = 1000ms;
+  Connect();
+  for (int i = 0; i < 40; ++i) {
+    peer.Send({{"type", 6}});
+    std::this_thread::sleep_for(50ms);
+    engine::Dispatcher::Main().RunPending();
+  }
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+  auto call = Hub().InvokeRaw("GetTime", json::array());
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_THAT(call.Error(), HasSubstr("Server timeout elapsed without receiving a message from the server."));
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  EXPECT_EQ(Hub().LastError(), "Server timeout elapsed without receiving a message from the server.");
+}
+
+TEST_F(HubConnectionTest, ServerInvocationExpectingAnAnswerGetsAnError) {
+  Connect();
+  peer.Send({{"type", 1}, {"invocationId", "s1"}, {"target", "Notify"}, {"arguments", json::array()}});
+  EXPECT_EQ(peer.Next(), json({{"type", 3}, {"invocationId", "s1"}, {"error", "Client didn't provide a result."}}));
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+}
+
+TEST_F(HubConnectionTest, ProtocolErrorsDropTheConnection) {
+  const std::string cases[] = {
+      std::string("not json\x1e"),
+      std::string("{\"invocationId\":\"0\"}\x1e"),
+      std::string("{\"type\":3,\"invocationId\":\"0\",\"result\":1,\"error\":\"both\"}\x1e"),
+  };
+  for (const auto& raw : cases) {
+    SCOPED_TRACE(raw);
+    Connect();
+    auto call = Hub().InvokeRaw("GetTime", json::array());
+    NextInvocation();
+    peer.SendRaw(raw);
+    ASSERT_TRUE(AwaitFuture(call));
+    EXPECT_TRUE(call.HasError());
+    EXPECT_TRUE(PumpUntil([&] { return Hub().State() == HubConnectionState::Disconnected; }));
+    EXPECT_THAT(Hub().LastError(), StartsWith("Protocol error"));
+  }
+}
+
+struct StartFailureCase {
+  const char* name;
+  unsigned status;
+  json negotiate;
+  const char* handshakeAnswer;  // nullptr: the standard one
+  const char* error;
+};
+
+class HubConnectionStartFailureTest : public HubConnectionTest,
+                                      public ::testing::WithParamInterface<StartFailureCase> {};
+
+TEST_P(HubConnectionStartFailureTest, StartFailsWithAClearReason) {
+  const auto& c = GetParam();
+  peer.Route("/hub/negotiate", c.status, c.negotiate.dump());
+  if (c.handshakeAnswer) {
+    peer.SetHandshakeAnswer(std::string(c.handshakeAnswer));
+  }
+  EXPECT_EQ(StartHub(), c.error);
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  EXPECT_EQ(Hub().LastError(), c.error);
+  EXPECT_TRUE(engine::Log::Contains(c.error));
+}
+
+const json kGoodNegotiate = {
+    {"negotiateVersion", 1},
+    {"connectionId", "c"},
+    {"connectionToken", "t"},
+    {"availableTransports", {{{"transport", "WebSockets"}, {"transferFormats", {"Text", "Binary"}}}}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HubConnectionStartFailureTest,
+    ::testing::Values(
+        StartFailureCase{"NotFound", 404, "nope", nullptr,
+                         "Failed to complete negotiation with the server: 404 Not Found"},
+        StartFailureCase{"Created", 201, kGoodNegotiate, nullptr,
+                         "Unexpected status code returned from negotiate '201'"},
+        StartFailureCase{"ErrorBody", 200, {{"error", "Negotiate refused."}}, nullptr, "Negotiate refused."},
+        StartFailureCase{"NoWebSockets",
+                         200,
+                         {{"negotiateVersion", 1},
+                          {"connectionId", "c"},
+                          {"connectionToken", "t"},
+                          {"availableTransports", {{{"transport", "LongPolling"}, {"transferFormats", {"Text"}}}}}},
+                         nullptr,
+                         "None of the transports supported by the client are supported by the server."},
+        StartFailureCase{"HandshakeError", 200, kGoodNegotiate, "{\"error\":\"The protocol 'json' is not supported.\"}\x1e",
+                         "Server returned handshake error: The protocol 'json' is not supported."},
+        StartFailureCase{"HandshakeWithType", 200, kGoodNegotiate, "{\"type\":6}\x1e",
+                         "Expected a handshake response from the server."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HubConnectionTest, NegotiateWithoutTokenNamesTheProblem) {
+  peer.Route("/hub/negotiate", 200, json({{"negotiateVersion", 1}, {"availableTransports", json::array()}}).dump());
+  EXPECT_THAT(StartHub(), HasSubstr("has no connection token"));
+}
+
+TEST_F(HubConnectionTest, NegotiateRedirectIsFollowedWithItsAccessToken) {
+  peer.Route("/hub/negotiate", 200, json({{"url", peer.BaseUrl() + "/other"}, {"accessToken", "a b"}}).dump());
+  peer.RouteNegotiate("/other", "tok-2");
+  Connect();
+  const auto requests = peer.Requests();
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_EQ(requests[1], "POST /other/negotiate?negotiateVersion=1");
+  EXPECT_EQ(peer.SocketTarget(), "/other?id=tok-2&access_token=a%20b");
+}
+
+TEST_F(HubConnectionTest, HandshakeTimeout) {
+  options.handshakeTimeout = 300ms;
+  peer.SetHandshakeAnswer(std::nullopt);
+  EXPECT_EQ(StartHub(), "The server did not answer the handshake in time.");
+}
+
+TEST_F(HubConnectionTest, UnreachableServerFailsTheStart) {
+  unsigned short closedPort = 0;
+  {
+    LoopbackPeer gone;
+    closedPort = gone.Port();
+  }
+  hub = std::make_unique<net::HubConnection>("http://127.0.0.1:" + std::to_string(closedPort) + "/hub", options);
+  EXPECT_THAT(StartHub(), StartsWith("Failed to complete negotiation with the server: Could not connect to 127.0.0.1:" +
+                                     std::to_string(closedPort)));
+  EXPECT_EQ(hub->State(), HubConnectionState::Disconnected);
+}
+
+TEST_F(HubConnectionTest, InvalidUrlFailsTheStart) {
+  hub = std::make_unique<net::HubConnection>("ftp://example/hello", options);
+  EXPECT_EQ(StartHub(), "Invalid hub URL: ftp://example/hello");
+}
+
+TEST_F(HubConnectionTest, DestroyingAConnectedHubFailsItsCalls) {
+  Connect();
+  auto call = Hub().InvokeRaw("GetRating", json::array({"U"}));
+  NextInvocation();
+  hub.reset();
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_THAT(call.Error(), StartsWith(net::kConnectionClosedError));
+}
+
+TEST(HubConnectionTlsTest, SecureHubWithATrustedCertificate) {
+  const auto& certificate = nettest::TestCertificate();
+  ASSERT_FALSE(certificate.certFile.empty()) << "openssl could not make a test certificate";
+  engine::Dispatcher::Main().Clear();
+  LoopbackPeer peer(certificate);
+  peer.RouteNegotiate("/hello");
+  ASSERT_EQ(peer.BaseUrl().substr(0, 8), "https://");
+
+  net::HubConnectionOptions trusted;
+  trusted.caFile = certificate.certFile;
+  net::HubConnection hub(peer.BaseUrl() + "/hello", trusted);
+  auto started = hub.Start();
+  ASSERT_TRUE(AwaitFuture(started));
+  ASSERT_FALSE(started.HasError()) << started.Error();
+  auto call = hub.Invoke<float>("CountUsers");
+  auto invocation = peer.Next();
+  ASSERT_TRUE(invocation.has_value());
+  peer.Send({{"type", 3}, {"invocationId", (*invocation)["invocationId"]}, {"result", 12}});
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_FLOAT_EQ(call.Value(), 12.0f);
+
+  net::HubConnection untrusted(peer.BaseUrl() + "/hello");
+  auto refused = untrusted.Start();
+  ASSERT_TRUE(AwaitFuture(refused));
+  EXPECT_THAT(refused.Error(), HasSubstr("TLS handshake with 127.0.0.1:" + std::to_string(peer.Port()) + " failed"));
+}
+
+}  // namespace
