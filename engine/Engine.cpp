@@ -1,8 +1,11 @@
 #include "engine/Engine.h"
 
+#include "engine/Application.h"
 #include "engine/Dispatcher.h"
 #include "engine/Flows.h"
+#include "engine/Input.h"
 #include "engine/Lifecycle.h"
+#include "engine/Physics.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -12,6 +15,8 @@ namespace engine {
 void Engine::Tick(float realDeltaSeconds) {
   inFrame_ = true;
   Time::Advance(realDeltaSeconds);
+  Input::BeginFrame();
+  Physics::Step(Time::deltaTime());
   Lifecycle::StartPhase();
   Lifecycle::UpdatePhase(Time::deltaTime());
   Routines::Tick();
@@ -32,6 +37,9 @@ void Engine::Reset() {
   Flows::Reset();
   Dispatcher::Main().Clear();
   Time::Reset();
+  Input::Reset();
+  Physics::Reset();
+  Application::Reset();
 }
 
 }  // namespace engine
