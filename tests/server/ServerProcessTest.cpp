@@ -1,0 +1,179 @@
+// The zumi-server executable as the operator runs it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ServerTestSupport.h"
+
+namespace {
+
+using namespace servertest;
+using nlohmann::json;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    ServerProcessTest() {
+        settingsFile = dir / "settings.json";
+        WriteSettings(json::object());
+    }
+
+    // A settings file of the tests' own, so the project's development settings play no part.
+    void WriteSettings(json extra) {
+        json settings = {{"payloadKey", kTestKey},
+                         {"questionsSeed", (SourceDir() / "config" / "questions_ru.json").string()}};
+        settings.update(extra);
+        std::ofstream(settingsFile) << settings.dump(2);
+    }
+
+    std::vector<std::string> ServeArguments() const {
+        return {"--listen", "127.0.0.1:0", "--db", (dir / "rating.db").string(), "--settings", settingsFile.string()};
+    }
+
+    std::vector<std::string> AdminArguments(std::vector<std::string> command) const {
+        std::vector<std::string> args = {"admin", "--db", (dir / "rating.db").string(), "--settings",
+                                         settingsFile.string()};
+        args.insert(args.end(), command.begin(), command.end());
+        return args;
+    }
+
+    TempDir dir;
+    std::filesystem::path settingsFile;
+};
+
+TEST_F(ServerProcessTest, PrintsOneListeningLineAndStopsCleanlyOnEitherSignal) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ServerProcess process(ServeArguments());
+        const uint16_t port = process.WaitListening();
+        ASSERT_NE(port, 0);
+        EXPECT_EQ(process.ListeningLine(), "listening on http://127.0.0.1:" + std::to_string(port));
+        {
+            HubTestClient client(port);
+            EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], true);
+        }
+        process.Signal(signal);
+        const auto status = process.Wait();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+}
+
+TEST_F(ServerProcessTest, AScoreAcknowledgedBeforeASigkillIsThereAfterTheRestart) {
+    {
+        ServerProcess process(ServeArguments());
+        const uint16_t port = process.WaitListening();
+        ASSERT_NE(port, 0);
+        HubTestClient client(port);
+        client.Invoke("Registration", json::array({UserText("survivor")}));
+        client.Invoke("Registration", json::array({UserText("other")}));
+        client.Invoke("ReduceAttempt", json::array({UserText("survivor")}));
+        const json done = client.Invoke("SetScore", json::array({UserText("survivor", 777), CheckValue(777)}));
+        ASSERT_FALSE(done.contains("error")) << done.dump();
+        process.Signal(SIGKILL);  // right after the completion arrived
+        ASSERT_TRUE(process.Wait().has_value());
+    }
+    ServerProcess restarted(ServeArguments());
+    const uint16_t port = restarted.WaitListening();
+    ASSERT_NE(port, 0);
+    HubTestClient client(port);
+    EXPECT_EQ(client.Invoke("GetScore", json::array({UserText("survivor")}))["result"], 777);
+    EXPECT_EQ(client.Invoke("GetRating", json::array({UserText("survivor")}))["result"], 1);
+    EXPECT_EQ(client.Invoke("GetAttemps", json::array({UserText("survivor")}))["result"], 4);
+    EXPECT_EQ(client.Invoke("CountUsers", json::array())["result"], 2.0);
+}
+
+TEST_F(ServerProcessTest, ThePublishedQuestionListDecryptsWithOpensslToTheSeed) {
+    ServerProcess process(ServeArguments());
+    const uint16_t port = process.WaitListening();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofquestions").body, "1");
+    const HttpResult questions = HttpRequest(port, "GET", "/weatherforecast");
+    ASSERT_EQ(questions.status, 200);
+    std::ofstream(dir / "questions.b64") << questions.body;
+
+    std::string hexKey;
+    for (const unsigned char c : std::string(kTestKey)) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", c);
+        hexKey += pair;
+    }
+    const std::string command = "openssl enc -aes-256-cbc -d -K " + hexKey +
+                                " -iv 00000000000000000000000000000000 -base64 -A -in " +
+                                (dir / "questions.b64").string() + " -out " + (dir / "questions.json").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string seed = ReadAll(SourceDir() / "config" / "questions_ru.json");
+    EXPECT_EQ(ReadAll(dir / "questions.json"), seed);
+    const json list = json::parse(seed);
+    for (const int weight : {0, 1, 2}) {
+        SCOPED_TRACE(weight);
+        EXPECT_GE(std::count_if(list.begin(), list.end(), [&](const json& q) { return q["Weight"] == weight; }), 15);
+    }
+}
+
+TEST_F(ServerProcessTest, TheOperatorsCommandsWorkOnTheFileOfARunningServer) {
+    ServerProcess process(ServeArguments());
+    const uint16_t port = process.WaitListening();
+    ASSERT_NE(port, 0);
+
+    std::ofstream(dir / "bad.json") << R"([{"TextQuestion":"Без ответов","Answer":[],"Weight":0}])";
+    EXPECT_EQ(RunServerCommand(AdminArguments({"publish-questions", (dir / "bad.json").string()})).exitCode, 1);
+    std::ofstream(dir / "good.json") << R"([{"TextQuestion":"Два плюс два?","Answer":["4","3","5"],"Weight":0}])";
+    const RunResult published = RunServerCommand(AdminArguments({"publish-questions", (dir / "good.json").string()}));
+    EXPECT_EQ(published.exitCode, 0);
+    EXPECT_EQ(published.out, "published question list version 2\n");
+    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofquestions").body, "2");
+
+    EXPECT_EQ(RunServerCommand(AdminArguments({"app-version", "5"})).exitCode, 0);
+    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofapp").body, "5");
+    EXPECT_EQ(RunServerCommand(AdminArguments({"rating", "close"})).exitCode, 0);
+    EXPECT_EQ(RunServerCommand(AdminArguments({"tournament", "2099-01-01T00:00:00Z", "none"})).exitCode, 0);
+    HubTestClient client(port);
+    EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], false);
+    EXPECT_EQ(client.Invoke("GetChampionshipStatus", json::array())["result"], true);
+
+    const RunResult status = RunServerCommand(AdminArguments({"status"}));
+    EXPECT_NE(status.out.find("tournament start: 2099-01-01T00:00:00Z"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("rating:           closed"), std::string::npos) << status.out;
+    EXPECT_EQ(json::parse(RunServerCommand(AdminArguments({"claims"})).out), json::array());
+    EXPECT_EQ(RunServerCommand(AdminArguments({"rating", "maybe"})).exitCode, 2);
+    EXPECT_EQ(RunServerCommand(AdminArguments({"tournament", "tomorrow", "none"})).exitCode, 1);
+}
+
+TEST_F(ServerProcessTest, TheEnvironmentOverridesTheSecrets) {
+    const std::string otherKey = "fedcba9876543210fedcba9876543210";
+    ServerProcess process(ServeArguments(), {"ZUMI_PAYLOAD_KEY=" + otherKey, "ZUMI_ADMIN_TOKEN=from-the-environment"});
+    const uint16_t port = process.WaitListening();
+    ASSERT_NE(port, 0);
+    HubTestClient client(port);
+    client.Invoke("Registration", json::array({UserText("p")}));
+    EXPECT_TRUE(client.Invoke("SetScore", json::array({UserText("p", 5), CheckValue(5)})).contains("error"));
+    EXPECT_FALSE(client.Invoke("SetScore", json::array({UserText("p", 5), CheckValue(5, otherKey)})).contains("error"));
+    EXPECT_EQ(HttpRequest(port, "GET", "/admin/status", "", "Bearer from-the-environment").status, 200);
+}
+
+TEST_F(ServerProcessTest, BadStartsSayWhyAndExitWithAnError) {
+    EXPECT_EQ(RunServerCommand({"--listen"}).exitCode, 2);
+    EXPECT_EQ(RunServerCommand({"--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunServerCommand({"--listen", "127.0.0.1:99999", "--settings", settingsFile.string()}).exitCode, 2);
+    WriteSettings({{"payloadKey", ""}});
+    EXPECT_EQ(RunServerCommand(ServeArguments(), {"ZUMI_PAYLOAD_KEY="}).exitCode, 2);
+    WriteSettings({{"attempts", {{"maxx", 5}}}});
+    EXPECT_EQ(RunServerCommand(ServeArguments()).exitCode, 2);
+    WriteSettings({{"payloadKey", "short"}});
+    EXPECT_EQ(RunServerCommand(ServeArguments()).exitCode, 1);
+}
+
+}  // namespace
