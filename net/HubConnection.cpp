@@ -130,6 +130,7 @@ class HubSession {
       state_ = HubConnectionState::Connected;
       receiveDeadline_ = Clock::now() + options_.serverTimeout;
       receiveTimeoutMessage_ = kServerTimeoutError;
+      receiveTimer_.cancel();  // the watch re-arms for the new, possibly earlier, deadline
       startPromise_.SetValue();
       engine::Log::Info("Connected to the rating hub at " + hub_.ToString());
       asio::co_spawn(ioc_, KeepAlive(), asio::detached);
