@@ -23,7 +23,7 @@ struct Settings {
     std::string adminToken;
 
     // Tournament window, Unix milliseconds. Periods are counted from the start.
-    int64_t tournamentStartMs = 345600000;  // 1970-01-05T00:00:00Z, a Monday
+    int64_t tournamentStartMs = 1736110800000;  // 2025-01-06T00:00:00+03:00, a Monday in Moscow
     std::optional<int64_t> tournamentEndMs; // none: the tournament never ends
     bool ratingOpen = true;
     int64_t periodMs = 7LL * 24 * 3600 * 1000;

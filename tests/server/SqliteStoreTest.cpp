@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "ServerTestSupport.h"
+#include "server/SqliteStore.h"
+
+namespace {
+
+using namespace servertest;
+using server::PlayerRecord;
+using server::SqliteStore;
+
+PlayerRecord Sample(const std::string& guid, int64_t score) {
+    PlayerRecord p;
+    p.guid = guid;
+    p.name = "Player";
+    p.score = score;
+    p.scoredAtMs = 11;
+    p.attempts = 3;
+    p.attemptsStampMs = 22;
+    p.adAttempts = 2;
+    p.adDay = 33;
+    p.adCredits = 1;
+    p.createdAtMs = 44;
+    return p;
+}
+
+TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
+    TempDir dir;
+    const auto file = dir / "rating.db";
+    {
+        SqliteStore store(file);
+        // Text goes in as bound values, so quotes are only text.
+        PlayerRecord tricky = Sample("x'); DROP TABLE players; --", 50);
+        store.InsertPlayer(tricky);
+        PlayerRecord plain = Sample("plain", 70);
+        store.InsertPlayer(plain);
+        EXPECT_NE(tricky.id, plain.id);
+        plain.score = 90;
+        plain.adCredits = 0;
+        store.UpdatePlayer(plain);
+
+        server::WinnerRecord winner;
+        winner.period = 1000;
+        winner.playerId = plain.id;
+        winner.guid = "plain";
+        winner.score = 90;
+        winner.decidedAtMs = 2000;
+        store.Rollover("p:2000", winner, 2000);
+        EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7 900 000-00-00", 3000}), 1);
+        EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7", 3001}), 0);  // nothing left to claim
+
+        store.PublishQuestions({1, "[1]", 10});
+        store.PublishQuestions({2, "[2]", 20});
+        store.SetMeta("ratingOpen", "0");
+        store.SetMeta("gone", "x");
+        store.DeleteMeta("gone");
+    }
+    SqliteStore store(file);
+    const auto players = store.LoadPlayers();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].guid, "x'); DROP TABLE players; --");
+    EXPECT_EQ(players[0].score, 0);  // the rollover started the scores from zero
+    EXPECT_EQ(players[0].scoredAtMs, 2000);
+    EXPECT_EQ(players[1].guid, "plain");
+    EXPECT_EQ(players[1].attempts, 3);
+    EXPECT_EQ(players[1].attemptsStampMs, 22);
+    EXPECT_EQ(players[1].adAttempts, 2);
+    EXPECT_EQ(players[1].adDay, 33);
+    EXPECT_EQ(players[1].adCredits, 0);
+    EXPECT_EQ(players[1].createdAtMs, 44);
+
+    const auto winners = store.Winners();
+    ASSERT_EQ(winners.size(), 1u);
+    EXPECT_EQ(winners[0].score, 90);
+    ASSERT_TRUE(winners[0].claim.has_value());
+    EXPECT_EQ(winners[0].claim->name, "Иван");
+    EXPECT_EQ(winners[0].claim->number, "+7 900 000-00-00");
+    EXPECT_EQ(winners[0].claim->claimedAtMs, 3000);
+
+    ASSERT_TRUE(store.LatestQuestions().has_value());
+    EXPECT_EQ(store.LatestQuestions()->version, 2);
+    EXPECT_EQ(store.LatestQuestions()->plainJson, "[2]");
+    EXPECT_EQ(store.GetMeta("period"), "p:2000");
+    EXPECT_EQ(store.GetMeta("ratingOpen"), "0");
+    EXPECT_FALSE(store.GetMeta("gone").has_value());
+}
+
+TEST(SqliteStoreTest, AnotherConnectionsWriteIsNoticed) {
+    TempDir dir;
+    SqliteStore server(dir / "rating.db");
+    SqliteStore admin(dir / "rating.db");
+    EXPECT_FALSE(server.ChangedElsewhere());
+    server.SetMeta("own", "write");
+    EXPECT_FALSE(server.ChangedElsewhere());  // its own writes are no news
+    admin.SetMeta("ratingOpen", "0");
+    EXPECT_TRUE(server.ChangedElsewhere());
+    EXPECT_FALSE(server.ChangedElsewhere());
+}
+
+}  // namespace
