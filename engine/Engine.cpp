@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ void Engine::Reset() {
   Input::Reset();
   Physics::Reset();
   Application::Reset();
+  UI::Reset();
 }
 
 }  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/Selectable.h"
+
+#include "engine/Canvas.h"
+
+namespace engine {
+
+bool Selectable::IsInteractable() const {
+  if (!interactable || !isActiveAndEnabled() || isDestroyed()) {
+    return false;
+  }
+  for (const GameObject* o = &gameObject(); o != nullptr; o = o->parent()) {
+    for (const auto* group : o->GetComponents<CanvasGroup>()) {
+      if (!group->enabled()) {
+        continue;
+      }
+      if (!group->interactable) {
+        return false;
+      }
+      if (group->ignoreParentGroups) {
+        return true;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/InputField.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/Selectable.h"
+
+namespace engine {
+namespace {
+
+InputField*& Focused() {
+  static InputField* field = nullptr;
+  return field;
+}
+
+void CollectCanvases(GameObject& object, std::vector<Canvas*>& out) {
+  if (!object.activeSelf() || object.isDestroyed()) {
+    return;
+  }
+  if (auto* canvas = object.GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
+    out.push_back(canvas);
+    return;  // nested canvases draw with their parent
+  }
+  for (const auto& child : object.children()) {
+    CollectCanvases(*child, out);
+  }
+}
+
+void Walk(GameObject& object, std::vector<GameObject*>& out) {
+  if (!object.activeSelf() || object.isDestroyed()) {
+    return;
+  }
+  out.push_back(&object);
+  for (const auto& child : object.children()) {
+    Walk(*child, out);
+  }
+}
+
+bool BlocksRaycasts(const GameObject& object) {
+  for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+    for (const auto* group : o->GetComponents<CanvasGroup>()) {
+      if (group->enabled() && !group->blocksRaycasts) {
+        return false;
+      }
+      if (group->enabled() && group->ignoreParentGroups) {
+        return true;
+      }
+    }
+  }
+  return true;
+}
+
+bool CatchesTaps(const GameObject& object) {
+  bool catches = false;
+  for (const auto& c : object.components()) {
+    if (!c->enabled()) {
+      continue;
+    }
+    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic != nullptr && graphic->raycastTarget) {
+      catches = true;
+    }
+    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) {
+      catches = true;
+    }
+  }
+  return catches && BlocksRaycasts(object);
+}
+
+bool ClickThrough(Selectable& control) {
+  if (!control.IsInteractable()) {
+    return false;
+  }
+  control.Click();
+  return true;
+}
+
+std::vector<GameObject*>& Scratch() {
+  static std::vector<GameObject*> list;  // reused: a tap allocates nothing once warm
+  return list;
+}
+
+}  // namespace
+
+void UI::DrawOrder(std::vector<GameObject*>& out) {
+  out.clear();
+  std::vector<Canvas*> canvases;
+  for (Scene* scene : {&SceneManager::GetActiveScene(), &SceneManager::persistentScene()}) {
+    for (const auto& root : scene->roots()) {
+      CollectCanvases(*root, canvases);
+    }
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* canvas : canvases) {
+    if (canvas->gameObject().activeInHierarchy()) {
+      Walk(canvas->gameObject(), out);
+    }
+  }
+}
+
+bool UI::Tap(std::string_view objectName) {
+  auto& order = Scratch();
+  DrawOrder(order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if ((*it)->name == objectName) {
+      if (auto* control = (*it)->GetComponent<Selectable>(); control != nullptr && ClickThrough(*control)) {
+        return true;
+      }
+    }
+  }
+  // A control outside any canvas (a test's bare object) can still be tapped by name.
+  GameObject* bare = GameObject::Find(objectName);
+  if (bare != nullptr && std::find(order.begin(), order.end(), bare) == order.end()) {
+    if (auto* control = bare->GetComponent<Selectable>()) {
+      return ClickThrough(*control);
+    }
+  }
+  return false;
+}
+
+bool UI::TapAt(float x, float y) {
+  auto& order = Scratch();
+  DrawOrder(order);
+  const Vector2 point{x, y};
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject& object = **it;
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (rect == nullptr || !CatchesTaps(object) || !rect->rect().Contains(point)) {
+      continue;
+    }
+    // The topmost catcher takes the tap; the nearest control at or above it acts.
+    for (GameObject* o = &object; o != nullptr; o = o->parent()) {
+      if (auto* control = o->GetComponent<Selectable>()) {
+        return ClickThrough(*control);
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+bool UI::TypeInto(std::string_view objectName, const std::string& text) {
+  auto& order = Scratch();
+  DrawOrder(order);
+  InputField* field = nullptr;
+  for (auto it = order.rbegin(); it != order.rend() && field == nullptr; ++it) {
+    if ((*it)->name == objectName) {
+      field = (*it)->GetComponent<InputField>();
+    }
+  }
+  if (field == nullptr) {
+    if (GameObject* bare = GameObject::Find(objectName)) {
+      field = bare->GetComponent<InputField>();
+    }
+  }
+  if (field == nullptr || !field->IsInteractable()) {
+    return false;
+  }
+  Focus(field);
+  field->Type(text);
+  field->EndEdit();
+  return true;
+}
+
+InputField* UI::focused() {
+  InputField* field = Focused();
+  return (field != nullptr && !field->isDestroyed() && field->isActiveAndEnabled()) ? field : nullptr;
+}
+
+void UI::Focus(InputField* field) { Focused() = field; }
+
+void UI::Forget(const InputField* field) {
+  if (Focused() == field) {
+    Focused() = nullptr;
+  }
+}
+
+void UI::Reset() { Focused() = nullptr; }
+
+}  // namespace engine
