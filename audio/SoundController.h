@@ -12,11 +12,11 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 
 namespace engine {
-class AudioClip;
 class AudioSource;
 class CanvasGroup;
 class GameObject;
@@ -31,12 +31,12 @@ class SoundController : public engine::Component {
   static constexpr std::size_t CanvasCount = 13;
   static constexpr float LockSeconds = 0.95f;
 
-  // Effect clips (assigned in the scene).
-  engine::AudioClip* correctanswer = nullptr;
-  engine::AudioClip* incorrectanswer = nullptr;
-  engine::AudioClip* crash2 = nullptr;
-  engine::AudioClip* applodismenti = nullptr;
-  engine::AudioClip* interfaceSound = nullptr;
+  // Effect clips (assigned in the scene; see audio/Clips.h for the game's own).
+  engine::AudioClip correctanswer;
+  engine::AudioClip incorrectanswer;
+  engine::AudioClip crash2;
+  engine::AudioClip applodismenti;
+  engine::AudioClip interfaceSound;
 
   // Effect sources: each plays the clip of the same name.
   engine::AudioSource* CORRECTANSWER = nullptr;
@@ -90,7 +90,7 @@ class SoundController : public engine::Component {
  private:
   void SetMusicVolume(float volume);
   void SetCanvasesInteractable(bool interactable);
-  void PlayEffect(engine::AudioSource* source, engine::AudioClip* clip);
+  void PlayEffect(engine::AudioSource* source, const engine::AudioClip& clip);
 };
 
 }  // namespace audio
