@@ -40,8 +40,6 @@ bool HasText(const json& message, const char* key) {
   return it != message.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
 }
 
-}  // namespace
-
 // One connection attempt and the connection it makes, with its own I/O thread.
 // Everything but the members marked "main thread" and the atomics is touched
 // on the I/O thread only.
@@ -562,6 +560,8 @@ class HubSession {
   bool closeSent_ = false;
   bool ended_ = false;
 };
+
+}  // namespace
 
 class HubConnection::Impl {
  public:
