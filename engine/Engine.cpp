@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Application.h"
+#include "engine/Delay.h"
 #include "engine/Dispatcher.h"
 #include "engine/Flows.h"
 #include "engine/Input.h"
@@ -21,6 +22,7 @@ void Engine::Tick(float realDeltaSeconds) {
   Lifecycle::StartPhase();
   Lifecycle::UpdatePhase(Time::deltaTime());
   Routines::Tick();
+  Delays::Tick();
   Dispatcher::Main().RunPending();
   Flows::Sweep();
   Lifecycle::ProcessDestroyed();
@@ -36,6 +38,7 @@ void Engine::Reset() {
   Lifecycle::Reset();
   Routines::Reset();
   Flows::Reset();
+  Delays::Reset();
   Dispatcher::Main().Clear();
   Time::Reset();
   Input::Reset();

@@ -8,7 +8,7 @@ namespace engine {
 //  3. physics   rigid bodies move; trigger enters and exits are reported
 //  4. start     Start for components that have not started yet
 //  5. update    Update(Time::deltaTime()) for every enabled component of an active object
-//  6. routines  timed routines whose wait is over resume
+//  6. routines  timed routines whose wait is over resume (and flows' Delay()s come due)
 //  7. dispatch  work posted to Dispatcher::Main() runs (awaited results resume flows)
 //  8. end       destroyed objects end (OnDisable, OnDestroy, their routines and flows),
 //               then a pending scene load is applied

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "EngineFixture.h"
+#include "engine/Delay.h"
 #include "engine/Flows.h"
 #include "engine/Future.h"
 #include "engine/Task.h"
@@ -131,4 +132,24 @@ TEST_F(EngineTest, ChildTaskFailureCanBeCaughtByItsParent) {
   Frames(1);
   EXPECT_EQ(careful.caught, "no connection");
   EXPECT_FALSE(Log::Contains("no connection"));
+}
+
+TEST_F(EngineTest, FlowsWaitGameTimeWithDelay) {
+  struct Waiter : Component {
+    std::vector<std::string> log;
+    Task<void> Run() {
+      co_await Delay(0.5f);
+      log.push_back("half");
+      co_await Delay(0);
+      log.push_back("next");
+    }
+  };
+  Waiter& waiter = GameObject::Create("waiter").AddComponent<Waiter>();
+  waiter.StartFlow(waiter.Run());
+  Frames(4);
+  EXPECT_TRUE(waiter.log.empty());
+  Frames(1);
+  EXPECT_EQ(waiter.log, (Journal{"half"}));
+  Frames(1);
+  EXPECT_EQ(waiter.log, (Journal{"half", "next"}));
 }
