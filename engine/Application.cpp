@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include "engine/Engine.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 
@@ -44,6 +45,7 @@ bool Application::isQuitRequested() { return S().quit; }
 Event<>& Application::quitRequested() { return S().quitRequested; }
 
 void Application::NotifyPause(bool paused) {
+  Engine::Busy busy;
   if (S().paused == paused) {
     return;
   }

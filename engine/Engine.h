@@ -15,13 +15,25 @@ namespace engine {
 class Engine {
  public:
   static void Tick(float realDeltaSeconds);
-  static bool inFrame() { return inFrame_; }
+  // True during a frame, and while game code runs between frames (a tap, a
+  // routine or flow starting, a hook): a scene load asked for then waits for
+  // the end of the next frame instead of pulling objects from under the caller.
+  static bool inFrame() { return inFrame_ || busy_ > 0; }
+
+  class Busy {
+   public:
+    Busy() { ++busy_; }
+    ~Busy() { --busy_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+  };
   // A fresh launch: destroys every object (their OnDestroy runs), forgets the
   // scenes, routines, flows, pending dispatcher work, time, input and physics.
   static void Reset();
 
  private:
   static inline bool inFrame_ = false;
+  static inline int busy_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ State& S() {
 }
 
 void Launch(const Component* owner, Task<void> flow) {
+  Engine::Busy busy;
   if (!flow.valid()) {
     return;
   }

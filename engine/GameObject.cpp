@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Lifecycle.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -111,6 +112,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+  Engine::Busy busy;
   if (activeSelf_ == active) {
     return;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Flows.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -35,6 +36,7 @@ void Lifecycle::Awaken(Component& c) {
 }
 
 void Lifecycle::Attached(Component& c) {
+  Engine::Busy busy;
   auto& s = S();
   s.components.push_back(&c);
   c.registered_ = true;
@@ -256,6 +258,7 @@ void Lifecycle::Unregister(Component& component) {
 void Lifecycle::BeginBatch() { S().batches.emplace_back(); }
 
 void Lifecycle::EndBatch() {
+  Engine::Busy busy;
   auto& s = S();
   std::vector<Component*> batch = std::move(s.batches.back());
   s.batches.pop_back();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -87,6 +88,7 @@ void Routine::promise_type::UntilAwaiter::await_suspend(std::coroutine_handle<pr
 }
 
 RoutineId Routines::Start(Component& owner, Routine routine) {
+  Engine::Busy busy;
   if (!routine.valid()) {
     return 0;
   }

@@ -41,7 +41,8 @@ class SceneManager {
   static bool IsRegistered(int buildIndex);
 
   // Replaces the current scene: at the end of the current frame when called
-  // during a frame, at once when called between frames (set-up code, tests).
+  // during a frame or from game code between frames (see Engine::inFrame), at
+  // once when called from plain set-up code between frames.
   // Objects marked DontDestroyOnLoad stay. An unknown index is logged and ignored.
   static void LoadScene(int buildIndex);
   // Prepares the scene over kAsyncLoadFrames frames, then loads it as above.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/InputField.h"
@@ -104,6 +105,7 @@ void UI::DrawOrder(std::vector<GameObject*>& out) {
 }
 
 bool UI::Tap(std::string_view objectName) {
+  Engine::Busy busy;
   auto& order = Scratch();
   DrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -124,6 +126,7 @@ bool UI::Tap(std::string_view objectName) {
 }
 
 bool UI::TapAt(float x, float y) {
+  Engine::Busy busy;
   auto& order = Scratch();
   DrawOrder(order);
   const Vector2 point{x, y};
@@ -145,6 +148,7 @@ bool UI::TapAt(float x, float y) {
 }
 
 bool UI::TypeInto(std::string_view objectName, const std::string& text) {
+  Engine::Busy busy;
   auto& order = Scratch();
   DrawOrder(order);
   InputField* field = nullptr;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/Button.h"
 #include "engine/SceneManager.h"
+#include "engine/UI.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -101,4 +103,21 @@ TEST_F(SceneFixture, UnknownSceneIsLoggedAndIgnored) {
   EXPECT_TRUE(Log::Contains("Scene 7 is not in the build"));
   EXPECT_EQ(SceneManager::activeSceneIndex(), 0);
   EXPECT_FALSE(SceneManager::LoadSceneAsync(9)->isDone());
+}
+
+TEST_F(SceneFixture, ATapBetweenFramesThatLoadsASceneWaitsForTheFrameEnd) {
+  SceneManager::LoadScene(0);
+  GameObject& restart = GameObject::Create("RestartTheAllGame");
+  auto& button = restart.AddComponent<Button>();
+  bool stillThere = false;
+  button.onClick += [&] {
+    SceneManager::LoadScene(1);
+    stillThere = GameObject::Find("RestartTheAllGame") == &restart;  // not pulled from under the handler
+  };
+  EXPECT_TRUE(UI::Tap("RestartTheAllGame"));
+  EXPECT_TRUE(stillThere);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 0);
+  Frames(1);
+  EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+  EXPECT_EQ(GameObject::Find("RestartTheAllGame"), nullptr);
 }
