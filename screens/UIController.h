@@ -1,0 +1,410 @@
+#pragma once
+// The menu and screen controller of scene 0: every panel of the interface, the
+// flows between the menu and a run, the menu displays, the result panels and
+// the winner form, and the interface texts.
+//
+// Panels are animators driven only by named triggers ("on", "off", ...); their
+// look lives in their controllers (scenes/InterfaceLayout). Canvas groups are
+// used only for their interactable switch. The scene assigns every reference;
+// the controller does no work when it is created.
+//
+// Implementation, one file per concern:
+//   UIController.cpp          panel switches, the flows, timed routines, per-frame work
+//   UIControllerDisplays.cpp  menu rating, attempts and timer displays
+//   UIControllerResults.cpp   result panels, rate prompt, top ten, quiz-zone table, winner form
+//   UIControllerTexts.cpp     the interface text tables (RUSText, ENGText, IEE)
+//   UIControllerVersionCheck.cpp, UIControllerAnalytics.cpp, UIControllerInfo.cpp:
+//                             the marked sections at the end of this class
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Animator;
+class Button;
+class CanvasGroup;
+class GameObject;
+class Image;
+class InputField;
+class Text;
+class Toggle;
+class VideoPlayer;
+}  // namespace engine
+
+namespace game {
+class GameManager;
+}
+namespace quiz {
+class Quiz;
+}
+namespace audio {
+class SoundController;
+}
+
+namespace screens {
+
+class UIController : public engine::Component {
+ public:
+  // ---- Panel handles (animators, switched by triggers) ----
+  engine::Animator* StartBack = nullptr;          // "on", "off", "ButtonOn", "ButtonOff"
+  engine::Animator* NewStartPanel = nullptr;      // "on"
+  engine::Animator* PrivetFirst = nullptr;        // "on", "off"
+  engine::Animator* LanguagePanel = nullptr;      // "on", "off"
+  engine::Animator* InfoPanel = nullptr;          // "on", "off"
+  engine::Animator* Rules = nullptr;              // "on", "off"
+  engine::Animator* Top10Sheet = nullptr;         // "on", "off"
+  engine::Animator* Attempts = nullptr;           // "on", "off", "OutOffAddAttempts"
+  engine::Animator* VideoPlayer = nullptr;        // "CanvasWithVideoOn", "CanvasWithVideoOff"
+  engine::Animator* WrongVersionApp = nullptr;    // "on", "off"
+  engine::Animator* ServerIsOff = nullptr;        // "on" (fired by the game controller only)
+  engine::Animator* BlockCanvas = nullptr;        // "on", "off"
+  engine::Animator* VictorineZone = nullptr;      // "on", "off"
+  engine::Animator* Timer = nullptr;              // "on", "off"
+  engine::Animator* ScoreZone = nullptr;          // "on", "off"
+  engine::Animator* Result = nullptr;             // "on", "off"
+  engine::Animator* ResultRecord = nullptr;       // "on", "off"
+  engine::Animator* ResultRecordTop10 = nullptr;  // "on", "off"
+  engine::Animator* Ocenka = nullptr;             // "on", "off"
+  engine::Animator* SendPobeda = nullptr;         // "on", "off", "Name", "Town", "Number", "Policity"
+  engine::Animator* SendPobedaSecond = nullptr;   // "on", "off"
+  engine::Animator* MainCamera = nullptr;         // triggers "Menu", "Start"; states "MainCameraBlaBla", "ToHomeCamera"
+
+  // ---- Canvas groups (interactable switch only) ----
+  engine::CanvasGroup* CanvasStartBack = nullptr;
+  engine::CanvasGroup* CanvasScoreZone = nullptr;
+  engine::CanvasGroup* CanvasVictorineZone = nullptr;
+
+  // ---- Scene objects switched active or inactive ----
+  engine::GameObject* ZumiIdle = nullptr;            // active while the menu shows
+  engine::GameObject* RunnerZumi = nullptr;          // its animator plays "Ride"
+  engine::GameObject* House = nullptr;
+  engine::GameObject* Spruces = nullptr;
+  engine::GameObject* FirstVoprosTrigger = nullptr;
+  engine::GameObject* LoadServer = nullptr;          // loading indicator of the connection
+  engine::GameObject* Oshibka = nullptr;             // connection-error panel with its retry button
+  engine::GameObject* BedaSinternetom = nullptr;     // lost-connection notice; its animator: "on", "off", "attention"
+  engine::GameObject* BedaSinternetom2 = nullptr;    // second lost-connection marker (game controller)
+
+  // ---- Controls ----
+  engine::Button* FirstAnswerButton = nullptr;
+  engine::Button* SecondAnswerButton = nullptr;
+  engine::Button* ThirdAnswerButton = nullptr;
+  engine::GameObject* ButtonOfCLoseAdd = nullptr;    // close button of the video canvas, revealed after 10 s
+  engine::VideoPlayer* videoPlayer = nullptr;        // plays the reward video
+  engine::Button* ReconnectButton = nullptr;         // of the lost-connection notice (game controller)
+
+  // ---- References ----
+  game::GameManager* GameManager = nullptr;
+  quiz::Quiz* Quiz = nullptr;
+  audio::SoundController* SoundController = nullptr;
+
+  // ---- State ----
+  bool NewRecord = false;             // written by the game controller before it picks a result panel
+  bool ResultRecordTop10Yes = false;  // the top-ten result panel is showing
+  bool MoreButtonBool = false;        // the drawer of extra buttons is open
+  bool AttempsIs = false;             // the out-of-attempts panel was opened by AttemptsOn
+  float secondsWathced = 0.0f;        // how long the reward video has been playing
+  bool buttonOff = false;             // the video canvas's close button has been revealed
+
+  // ---- Events (raised on the main thread) ----
+  engine::Event<> StartGame;
+  engine::Event<> RestartGame;
+  engine::Event<> BackToMenu;
+
+  // Seconds of reward video after which the close button shows, and above which
+  // the video counts as watched in full.
+  static constexpr float CloseButtonAfterSeconds = 10.0f;
+  static constexpr float FullAdSeconds = 25.0f;
+
+  // ==== Menu and screen controller ====
+
+  // Panel switches.
+  void StartBackOn();
+  void StartBackOff();
+  void MoreButtonOn();  // toggles the drawer
+  void MoreButtonOff();
+  void InfoButtonOn();
+  void InfoButtonOff();
+  void LanguageButtonOn();
+  void LanguageButtonOff();
+  void LanguageOn();
+  void LanguageOff();
+  void PrivetFirstOn();
+  void PrivetFirstOff();  // starts the game controller's connection
+  void FirstLaunch();     // the greeting's button
+  void AttemptsOn();
+  void AttemptsOff();
+  void VictorineZoneOn();
+  void VictorineZoneOff();
+  void TimerOn();
+  void TimerOff();
+  void ScoreZoneOn();
+  void ScoreZoneOff();
+  void MainCameraOn();   // camera trigger "Menu"
+  void MainCameraOff();  // camera trigger "Start"
+  void BlockCanvasOn();
+  void BlockCanvasOff();
+  void PanelForRecconectAttemption();
+  void InternetErorr();
+  void CanvasWithVideoOn();
+  void PlayVideo();
+  void CanvasWithVideoOff();
+  void CanvasStartBackOn();
+  void CanvasStartBackOff();
+  void CanvasScoreZoneOn();
+  void CanvasScoreZoneOff();
+  void CanvasVictorineZoneOn();
+  void CanvasVictorineZoneOff();
+  void InteractableCanvasOff();
+  void InteractableCanvasOn();
+  void AnswerButtonsInteratbleOn();
+  void AnswerButtonsInteratbleOff();
+  void ARScene();             // scene 1 at once
+  void LoadRavadevo();        // scene 1 in the background
+  void RestartTheAllGame();   // scene 0 at once
+
+  // Flows.
+  // The start once the version check let it go on: the out-of-attempts panel
+  // with no attempts left, else WaitIdle (StartTheGame's decision, step 3).
+  void StartAfterVersionCheck();
+  void RestartTheGame();
+  void RestartTheGameSecondVersion();
+  void BackToTheMenu();
+
+  // Timed routines (started on this component; none cancels another).
+  engine::Routine WaitIdle();
+  engine::Routine HideHouse();
+  engine::Routine WaitRun();
+  engine::Routine RestartGameCorutine();
+  engine::Routine RestartGameCorutineWithoutScoreZoneOff();
+  engine::Routine BackToMenuCorutine();
+  engine::Routine ThreeMSCoolDownToHome();
+  engine::Routine AttemptsSetOn();
+
+  // Per-frame work: the P key plays the video, the video's seconds, the close button.
+  void Update(float deltaTime) override;
+
+  // ==== Menu rating, attempts and timer displays ====
+  engine::Text* RatingInMenu = nullptr;
+  engine::Text* RatingInRestartMenu = nullptr;
+  engine::Text* Temp = nullptr;
+  engine::Text* PositionCountResult = nullptr;
+  engine::Text* YourPlace = nullptr;
+  engine::Text* BestRatingInMenu = nullptr;
+  engine::Text* BestRatingInRestartMenuResult = nullptr;
+  engine::Text* BestRatingInRestartMenuResultRecord = nullptr;
+  engine::Text* ScoreRecordCount = nullptr;
+  engine::Text* RecordInTOP10 = nullptr;
+  engine::Text* CurrentRatingInGame = nullptr;
+  engine::Text* CurrentRatingInRestartMenuResult = nullptr;
+  engine::Text* DoHalyavnoyPizzaCountInMenu = nullptr;
+  engine::Text* DoHalyavnoyPizzaCountResult = nullptr;
+  engine::Text* DoHalyavnoyPizzaCountResultRecord = nullptr;
+  engine::Text* DoHalyavnoyPizzaCountInGame = nullptr;
+  engine::Text* AtemmptsInMenu = nullptr;
+  engine::Text* TimerToDayZ = nullptr;
+  engine::Text* TimerToDayZInTopTen = nullptr;
+  engine::Text* timetoattemption = nullptr;
+  engine::Text* BlaBlaBla = nullptr;
+  // The out-of-attempts panel's video offer.
+  engine::Button* WatchAdd = nullptr;
+  engine::Text* AttemtsOfAddCount = nullptr;
+  engine::Text* AttemtsOfAddCount2 = nullptr;
+  engine::GameObject* AttemtsOfAddObject = nullptr;
+  engine::GameObject* AttemtsOfAddObject2 = nullptr;
+
+  void SetRatingInMenu(int rating, int placeCount);
+  void PositionCount(int positionCount);
+  void SetBestRating(int bestRating);
+  void SetCurrentRatingInGame(int currentRatingInGame);
+  void SetCurrentRating(int currentRating);
+  void SetDoHalyavnoyPizzaCount(float doHalyavnoyPizzaCount);
+  void SetAttemptsInMenu(int attempts);
+  void CheckForAttemts(int AttemtsAdd, int maxAttempts, int Attemts);
+  void OutOffAttemptsAdd();
+  void SetTimerInMenu(int Days, int Hours, int Minutes, int Secconds);
+  void SetTextTimeAttemtion(int Minutes, int Seconds);
+  void SetTextGetPizza();
+  void SetTextGetPizzaOut();
+
+  // ==== Result screens, top ten and winner form ====
+  // The top-ten sheet, place 1 to 10.
+  engine::Text* FirstPlaceScores = nullptr;
+  engine::Text* SecondPlaceScores = nullptr;
+  engine::Text* ThirdPlaceScores = nullptr;
+  engine::Text* FourthPlaceScores = nullptr;
+  engine::Text* FivethPlaceScores = nullptr;
+  engine::Text* SixthPlaceScores = nullptr;
+  engine::Text* SeventhPlaceScores = nullptr;
+  engine::Text* EightPlaceScores = nullptr;
+  engine::Text* NinethPlaceScores = nullptr;
+  engine::Text* TenthPlaceScores = nullptr;
+  // The score table of the in-run quiz zone.
+  engine::Text* PlaceInVictorineZOne = nullptr;
+  engine::Text* VictorineScoreTablerText = nullptr;
+  engine::Image* Left = nullptr;
+  engine::Image* Right = nullptr;
+  std::string Attention = "Attention";  // pictures (sprite names) for Left and Right
+  std::string Star = "Star";
+  std::string Tprophy = "Tprophy";
+  // The winner form.
+  engine::Button* Pobeda = nullptr;  // the claim button
+  engine::InputField* NameOfWinnerField = nullptr;
+  engine::InputField* TownOfWinnerField = nullptr;
+  engine::InputField* NumberOfWinnerField = nullptr;
+  engine::Toggle* Politic = nullptr;
+  engine::Text* NameOfWinner = nullptr;
+  engine::Text* TownOfWinner = nullptr;
+  engine::Text* NumberOfWinner = nullptr;
+
+  void ResultOn();
+  void ResultOff();
+  void ResultRecordOn();
+  void ResultRecordOff();
+  void ResultRecordTopTenOn();
+  void ResultRecordTopTenOff();
+  void OcenkaOn();
+  void OcenkaOff();
+  void GoodOcenka();  // the store page, then OcenkaOff
+  void BadOcenka();
+  void Top10SheetOn();
+  void Top10SheetOff();
+  // Entry i (from 0) into the field of place i + 1; places without an entry are left as they are.
+  void SetScoreToTop10Sheet(const std::vector<float>& Scores);
+  void SetTextIntoVicorineScoreTable(int days, float pizzacount, int place, int scoreForGame);
+  void SendPobedaOn();
+  void SendPobedaOff();
+  void SendPobedaOffSecondVersion();
+  void SendPobedaNameOn();
+  void SendPobedaTownOn();
+  void SendPobedaNumberOn();
+  void SendPobedaPolicityOn();
+  void SetValuesFromFields();
+  void SendPobedaSecondOn();
+  void SendPobedaSecondOff();
+  void SendPobedaSecondOffToFirstSendPobeda();
+  void SendPobedaOnToFirstSendPobeda();
+
+  // ==== Interface text tables ====
+  // Filled from the language record, one per key (RatingForFreePizzaInStartPanel
+  // goes into RatingForFreePizzaInStartText).
+  engine::Text* TapToPlay = nullptr;
+  engine::Text* RatingForFreePizzaInStartText = nullptr;
+  engine::Text* RatingInMenuCount = nullptr;
+  engine::Text* Wemakepizza = nullptr;
+  engine::Text* Yourresults = nullptr;
+  engine::Text* Yourtotalscoreofthegame = nullptr;
+  engine::Text* Thebestscoreofthegame = nullptr;
+  engine::Text* Youneeditforfreepizza = nullptr;
+  engine::Text* Youpositionoftherating = nullptr;
+  engine::Text* Doyoulikethisgame = nullptr;
+  engine::Text* Itistheratingforfreepizza = nullptr;
+  engine::Text* Itisglobalrating = nullptr;
+  engine::Text* YoupositionoftheratingTwo = nullptr;
+  engine::Text* Playandwinpizza = nullptr;
+  engine::Text* Congratulations = nullptr;
+  engine::Text* YouAreOnThe = nullptr;
+  engine::Text* YouAreOnThe1 = nullptr;
+  engine::Text* YouAreOnThe2 = nullptr;
+  engine::Text* YouAreOnThe3 = nullptr;
+  engine::Text* YouAreOnThe4 = nullptr;
+  engine::Text* CongratulationsTwo = nullptr;
+  engine::Text* Youhaveanewrecord = nullptr;
+  engine::Text* Youneedsomanypointstogetafreepizza = nullptr;
+  engine::Text* wewishgoodluck = nullptr;
+  engine::Text* CongratulationsThree = nullptr;
+  engine::Text* Includename = nullptr;
+  engine::Text* TapToPlayTwo = nullptr;
+  engine::Text* Ravadevo = nullptr;
+  engine::Text* RatingForThisGame = nullptr;
+  engine::Text* Ratingforfree = nullptr;
+  engine::Text* TapToPlayThree = nullptr;
+  engine::Text* NowYouBestRating = nullptr;
+  engine::Text* Send = nullptr;
+  engine::Text* Town = nullptr;
+  engine::Text* Phonenumber = nullptr;
+  engine::Text* Name = nullptr;
+  engine::Text* OK = nullptr;
+  engine::Text* NowYouBestRatingTwo = nullptr;
+  engine::Text* ChooseTheLanguage = nullptr;
+  engine::Text* Info1 = nullptr;
+  engine::Text* Info2 = nullptr;
+  engine::Text* Info3 = nullptr;
+  engine::Text* Info4 = nullptr;
+  engine::Text* Info5 = nullptr;
+  engine::Text* Info6 = nullptr;
+  engine::Text* Info7 = nullptr;
+  engine::Text* Info8 = nullptr;
+  engine::Text* Info9 = nullptr;
+  engine::Text* Info10 = nullptr;
+  engine::Text* Info11 = nullptr;
+  engine::Text* Info12 = nullptr;
+  engine::Text* Info13 = nullptr;
+  engine::Text* Info14 = nullptr;
+  engine::Text* Info15 = nullptr;
+  engine::Text* Info16 = nullptr;
+  engine::Text* Info17 = nullptr;
+  engine::Text* YetRating = nullptr;
+  engine::Text* YetDomoy = nullptr;
+  engine::Text* YetStroka = nullptr;
+  engine::Text* YetStroka2 = nullptr;
+  engine::Text* AttemtStroka = nullptr;
+  engine::Text* AttemtStroka2 = nullptr;
+  engine::Text* InternetErrorText1 = nullptr;
+  engine::Text* InternetErrorText2 = nullptr;
+  engine::Text* InternetErrorText3 = nullptr;
+  engine::Text* InternetErrorText4 = nullptr;
+  // Written from code by the tables.
+  engine::Text* Rules1 = nullptr;
+  engine::Text* Rules2 = nullptr;
+  engine::Text* RulesCount = nullptr;
+  engine::Text* GoodButton = nullptr;
+
+  static const std::string_view RussianRulesText;
+  static const std::string_view EnglishRulesText;
+
+  // One language-record key and the element it is copied into.
+  struct TextSlot {
+    std::string_view key;
+    engine::Text* UIController::*element;
+  };
+  static constexpr std::size_t TableTextCount = 66;
+  // The sixty-six elements in the order the tables write them.
+  static const std::vector<TextSlot>& TableTexts();
+
+  void RUSText();
+  void ENGText();
+  void IEE();  // the connection-error panel's texts from code
+
+  // Fires a trigger on the animator of a scene object (such as BedaSinternetom);
+  // nothing when the object or its animator is missing.
+  static void FireOn(engine::GameObject* object, std::string_view trigger);
+
+  // ==== Section "content": app version check (owner: content) ====
+  // (GetRequest, StartTheGame, WrongVersionAppOn/Off, InStore, FromGet and the
+  // web-service reference go here, implemented in UIControllerVersionCheck.cpp.)
+
+  // ==== Section "content": analytics reporting (owner: content) ====
+  // (SendEventRavadevo ... SendEventTouchedBlockCanvas go here, implemented in
+  // UIControllerAnalytics.cpp.)
+
+  // ==== Section "showcase": info, rules, credits and links (owner: showcase) ====
+  // (InfoPanelOn/Off, RulesOn/Off, VKLink, TelegaLink, InstaLink, MBinfo and
+  // PoliticButton go here, implemented in UIControllerInfo.cpp. InfoButtonOn and
+  // InfoButtonOff are declared above with the other menu switches.)
+
+ private:
+  void CloseResultPanel();
+  void ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText);
+  bool HasAttemptsLeft() const;
+  // The rating-server connection's state; `exists` false when there is no connection object yet.
+  bool ConnectionIs(bool connected) const;
+};
+
+}  // namespace screens
