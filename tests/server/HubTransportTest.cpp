@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "ServerTestSupport.h"
 #include "game/cipher/PayloadCipher.h"
@@ -143,6 +144,34 @@ TEST_F(HubTransportTest, StoppingTheServerSaysGoodbyeToEveryConnection) {
         EXPECT_EQ(Record(c->Socket().Read()), json({{"type", 7}}));
         EXPECT_TRUE(c->Socket().WaitClosed());
     }
+}
+
+// With every duration a setting, a real clock runs a refill and a period in moments. Nothing is
+// timed: the test only waits, with a generous limit, for what must happen.
+TEST_F(HubTransportTest, ShortSettingsRunARefillAndAPeriodOnTheRealClock) {
+    Start([](server::Settings& s) {
+        s.attemptRefillMs = 300;
+        s.periodMs = 1500;
+        s.tournamentStartMs = server::SystemClock().NowMs();
+    });
+    HubTestClient client(port);
+    const std::string u = UserText("quick");
+    client.Invoke("Registration", json::array({u}));
+    for (int i = 0; i < 5; ++i) client.Invoke("ReduceAttempt", json::array({u}));
+    auto eventually = [&](const char* method, const json& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (client.Invoke(method, json::array({u}))["result"] == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually("GetAttemps", 5));
+
+    client.Invoke("SetScore", json::array({UserText("quick", 10), CheckValue(10)}));
+    // The winner is decided by the server's own timer or by this call, whichever comes first.
+    EXPECT_TRUE(eventually("CheckWinner", true));
+    EXPECT_EQ(client.Invoke("GetScore", json::array({u}))["result"], 0);
 }
 
 TEST_F(HubTransportTest, TheWebPathsAnswerAsTheGameExpects) {
