@@ -35,6 +35,20 @@ constexpr const char* kStoppedDuringStart = "The connection was stopped during i
 
 std::string TextOf(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
+// A future of its own that follows `source`: an engine future has room for one
+// awaiting flow, and a start or stop may be awaited by several. Main thread only.
+engine::Future<void> Follow(const engine::Future<void>& source) {
+  engine::Promise<void> promise;
+  source.OnComplete([promise](const engine::Future<void>& done) {
+    if (done.HasError()) {
+      promise.SetError(done.Error());
+    } else {
+      promise.SetValue();
+    }
+  });
+  return promise.GetFuture();
+}
+
 bool HasText(const json& message, const char* key) {
   auto it = message.find(key);
   return it != message.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
@@ -101,15 +115,13 @@ class HubSession {
   }
 
   engine::Future<void> RequestStop() {
-    if (!stopFuture_) {
-      engine::Promise<void> promise;
-      stopFuture_.emplace(promise.GetFuture());
-      asio::post(ioc_, [this, promise] { Stop(promise); });
-    }
-    return *stopFuture_;
+    engine::Promise<void> promise;
+    stopRequestedByMain_ = true;
+    asio::post(ioc_, [this, promise] { Stop(promise); });
+    return promise.GetFuture();
   }
 
-  bool StopRequested() const { return stopFuture_.has_value(); }
+  bool StopRequested() const { return stopRequestedByMain_; }
 
  private:
   // ---- I/O thread ----
@@ -534,7 +546,7 @@ class HubSession {
 
   // Main thread.
   int nextId_ = 0;
-  std::optional<engine::Future<void>> stopFuture_;
+  bool stopRequestedByMain_ = false;
 
   // I/O thread.
   Canceller canceller_;
@@ -589,7 +601,7 @@ engine::Future<void> HubConnection::Start() {
       return engine::MakeReadyFuture();
     }
     if (auto start = session->StartFuture(); !start.IsReady()) {
-      return start;
+      return Follow(start);
     }
   }
   session.reset();  // joins the previous connection's thread

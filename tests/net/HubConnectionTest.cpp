@@ -245,6 +245,28 @@ TEST_F(HubConnectionTest, StopDuringTheStartFailsTheStart) {
   EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
 }
 
+TEST_F(HubConnectionTest, RepeatedStartsAndStopsShareOneConnection) {
+  auto first = Hub().Start();
+  auto second = Hub().Start();
+  ASSERT_TRUE(AwaitFuture(first));
+  ASSERT_TRUE(AwaitFuture(second));
+  EXPECT_FALSE(first.HasError());
+  EXPECT_FALSE(second.HasError());
+  auto connected = Hub().Start();
+  ASSERT_TRUE(AwaitFuture(connected));
+  EXPECT_FALSE(connected.HasError());
+  EXPECT_EQ(peer.SocketsAccepted(), 1);
+
+  auto stop1 = Hub().Stop();
+  auto stop2 = Hub().Stop();
+  ASSERT_TRUE(AwaitFuture(stop1));
+  ASSERT_TRUE(AwaitFuture(stop2));
+  EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
+  auto stopped = Hub().Stop();
+  ASSERT_TRUE(AwaitFuture(stopped));
+  EXPECT_FALSE(stopped.HasError());
+}
+
 TEST_F(HubConnectionTest, IdleClientSendsPings) {
   options.keepAliveInterval = 50ms;
   Connect();
