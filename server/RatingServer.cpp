@@ -348,8 +348,11 @@ struct RatingServer::Impl {
     std::unique_ptr<Shared> shared;
 
     std::unique_ptr<asio::io_context> io;
-    std::optional<tcp::acceptor> acceptor;
-    std::optional<asio::steady_timer> ruleTimer;
+    // The acceptor and the rules' timer are touched from their handlers and from Stop(): one strand.
+    using Control = asio::strand<asio::io_context::executor_type>;
+    std::optional<Control> control;
+    std::optional<asio::basic_socket_acceptor<tcp, Control>> acceptor;
+    std::optional<asio::basic_waitable_timer<SteadyClock, asio::wait_traits<SteadyClock>, Control>> ruleTimer;
     std::vector<std::thread> threads;
     uint16_t port = 0;
     bool running = false;
@@ -409,14 +412,15 @@ uint16_t RatingServer::Start() {
     const auto endpoints = resolver.resolve(s.listenHost, std::to_string(s.listenPort),
                                             tcp::resolver::passive | tcp::resolver::numeric_service);
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
-    i.acceptor.emplace(*i.io);
+    i.control.emplace(asio::make_strand(*i.io));
+    i.acceptor.emplace(*i.control);
     i.acceptor->open(endpoint.protocol());
     i.acceptor->set_option(asio::socket_base::reuse_address(true));
     i.acceptor->bind(endpoint);
     i.acceptor->listen(asio::socket_base::max_listen_connections);
     i.port = i.acceptor->local_endpoint().port();
 
-    i.ruleTimer.emplace(*i.io);
+    i.ruleTimer.emplace(*i.control);
     i.ArmRuleTimer();
     i.Accept();
     for (int t = 0; t < std::max(1, s.ioThreads); ++t) i.threads.emplace_back([&io = *i.io] { io.run(); });
@@ -429,7 +433,7 @@ void RatingServer::Stop() {
     if (!i.running) return;
     i.running = false;
     i.shared->stopping = true;
-    asio::post(*i.io, [&i] {
+    asio::post(*i.control, [&i] {
         beast::error_code ignored;
         i.acceptor->close(ignored);
         i.ruleTimer->cancel();
@@ -453,6 +457,7 @@ void RatingServer::Stop() {
     i.threads.clear();
     i.acceptor.reset();
     i.ruleTimer.reset();
+    i.control.reset();
     // Handlers never run hold the last sessions; they go with the context, while `shared` lives.
     i.io.reset();
     {
