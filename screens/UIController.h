@@ -275,7 +275,7 @@ class UIController : public engine::Component {
   void BadOcenka();
   void Top10SheetOn();
   void Top10SheetOff();
-  // Entry i (from 0) into the field of place i + 1; places without an entry are left as they are.
+  // Entry i (from 0) into the field of place i + 1; places without an entry show "-".
   void SetScoreToTop10Sheet(const std::vector<float>& Scores);
   void SetTextIntoVicorineScoreTable(int days, float pizzacount, int place, int scoreForGame);
   void SendPobedaOn();
@@ -402,9 +402,12 @@ class UIController : public engine::Component {
  private:
   void CloseResultPanel();
   void ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText);
-  bool HasAttemptsLeft() const;
-  // The rating-server connection's state; `exists` false when there is no connection object yet.
+  // The game controller's class-level count of play attempts.
+  static int AttemptsCount();
+  // Whether a rating-server connection object exists and is in that state.
   bool ConnectionIs(bool connected) const;
+
+  std::string scratch_;  // reused by the per-frame displays
 };
 
 }  // namespace screens

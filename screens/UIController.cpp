@@ -1,0 +1,420 @@
+// Panel switches, the flows between the menu and a run with their timed
+// routines, the video canvas and the per-frame work.
+
+#include "screens/UIController.h"
+
+#include "analytics/GameEvents.h"
+#include "audio/SoundController.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/VideoPlayer.h"
+#include "game/GameManager.h"
+#include "net/HubClient.h"
+#include "quiz/Quiz.h"
+#include "screens/UIControllerParts.h"
+#include "shared/Statistic.h"
+#if __has_include("runner/NewMoveimentPlatform.h")
+#include "runner/NewMoveimentPlatform.h"
+#define ZUMI_SCREENS_HAS_PLATFORM 1
+#endif
+
+namespace screens {
+
+using parts::Fire;
+using parts::SetActive;
+using parts::SetInteractable;
+using shared::Statistic;
+
+namespace {
+
+constexpr std::string_view kFirstLanguageKey = "FirstLanguageInTheGame";
+
+// The version check (StartTheGame) lives in its own file; until it is there a
+// start goes straight to the attempts check.
+template <class Controller>
+void StartThroughVersionCheck(Controller& ui) {
+  if constexpr (requires { ui.StartTheGame(); }) {
+    ui.StartTheGame();
+  } else {
+    ui.StartAfterVersionCheck();
+  }
+}
+
+engine::Animator* AnimatorOf(engine::GameObject* object) {
+  return object != nullptr ? object->GetComponent<engine::Animator>() : nullptr;
+}
+
+}  // namespace
+
+void UIController::FireOn(engine::GameObject* object, std::string_view trigger) { Fire(AnimatorOf(object), trigger); }
+
+int UIController::AttemptsCount() { return game::GameManager::Attempts; }
+
+bool UIController::ConnectionIs(bool connected) const {
+  if (GameManager == nullptr || !GameManager->hasConnection || GameManager->hubConnection == nullptr) {
+    return false;
+  }
+  const auto wanted = connected ? net::HubConnectionState::Connected : net::HubConnectionState::Disconnected;
+  return GameManager->hubConnection->State() == wanted;
+}
+
+// ---- panel switches ----
+
+void UIController::StartBackOn() { Fire(StartBack, "on"); }
+void UIController::StartBackOff() { Fire(StartBack, "off"); }
+
+void UIController::MoreButtonOn() {
+  if (MoreButtonBool) {
+    Fire(StartBack, "ButtonOff");
+    MoreButtonBool = false;
+  } else {
+    Fire(StartBack, "ButtonOn");
+    MoreButtonBool = true;
+  }
+}
+
+void UIController::MoreButtonOff() {
+  Fire(StartBack, "ButtonOff");
+  MoreButtonBool = false;
+}
+
+void UIController::InfoButtonOn() {
+  StartBackOff();
+  MoreButtonBool = false;
+  Fire(InfoPanel, "on");
+}
+
+void UIController::InfoButtonOff() {
+  Fire(InfoPanel, "off");
+  StartBackOn();
+}
+
+void UIController::LanguageButtonOn() {
+  StartBackOff();
+  MoreButtonBool = false;
+  Fire(LanguagePanel, "on");
+}
+
+void UIController::LanguageButtonOff() {
+  Fire(LanguagePanel, "off");
+  StartBackOn();
+}
+
+void UIController::LanguageOn() { Fire(LanguagePanel, "on"); }
+
+void UIController::LanguageOff() {
+  if (engine::Prefs::GetInt(kFirstLanguageKey) == 1) {
+    PrivetFirstOn();
+    engine::Prefs::SetInt(kFirstLanguageKey, 2);
+  }
+  Fire(LanguagePanel, "off");
+}
+
+void UIController::PrivetFirstOn() {
+  Fire(PrivetFirst, "on");
+  InteractableCanvasOff();
+}
+
+void UIController::PrivetFirstOff() {
+  Fire(PrivetFirst, "off");
+  if (GameManager != nullptr) {
+    GameManager->StartServer();
+  }
+  InteractableCanvasOn();
+}
+
+void UIController::FirstLaunch() {
+  PrivetFirstOff();
+  Fire(NewStartPanel, "on");
+  if (PrivetFirst != nullptr) {
+    if (auto* button = PrivetFirst->gameObject().GetComponentInChildren<engine::Button>(true)) {
+      button->interactable = false;  // a second press does nothing
+    }
+  }
+}
+
+void UIController::AttemptsOn() {
+  Fire(Attempts, "on");
+  InteractableCanvasOff();
+  AttempsIs = true;
+}
+
+void UIController::AttemptsOff() {
+  const bool fromMenu = ZumiIdle != nullptr && ZumiIdle->activeSelf();
+  Fire(Attempts, "off");
+  InteractableCanvasOn();
+  AttempsIs = false;
+  if (fromMenu) {
+    return;
+  }
+  BackToMenu.Raise();
+  StartBackOn();
+  CanvasStartBackOn();
+  StartCoroutine(ThreeMSCoolDownToHome());
+  SetActive(FirstVoprosTrigger, true);
+  StartCoroutine(BackToMenuCorutine());
+}
+
+void UIController::VictorineZoneOn() { Fire(VictorineZone, "on"); }
+void UIController::VictorineZoneOff() { Fire(VictorineZone, "off"); }
+void UIController::TimerOn() { Fire(Timer, "on"); }
+void UIController::TimerOff() { Fire(Timer, "off"); }
+void UIController::ScoreZoneOn() { Fire(ScoreZone, "on"); }
+void UIController::ScoreZoneOff() { Fire(ScoreZone, "off"); }
+void UIController::MainCameraOn() { Fire(MainCamera, "Menu"); }
+void UIController::MainCameraOff() { Fire(MainCamera, "Start"); }
+void UIController::BlockCanvasOn() { Fire(BlockCanvas, "on"); }
+void UIController::BlockCanvasOff() { Fire(BlockCanvas, "off"); }
+void UIController::PanelForRecconectAttemption() { FireOn(BedaSinternetom, "attention"); }
+
+void UIController::InternetErorr() {
+  SetActive(LoadServer, false);
+  SetActive(Oshibka, true);
+}
+
+void UIController::CanvasWithVideoOn() { Fire(VideoPlayer, "CanvasWithVideoOn"); }
+
+void UIController::PlayVideo() {
+  if (SoundController != nullptr) {
+    SoundController->VolumeOff();
+  }
+  if (videoPlayer != nullptr) {
+    videoPlayer->frame = 1;
+    videoPlayer->Play();
+  }
+}
+
+void UIController::CanvasWithVideoOff() {
+  if (SoundController != nullptr) {
+    SoundController->VolumeOn();
+  }
+  // A video of exactly 25 s counts as watched in full (the canvas always closes).
+  const std::string_view message =
+      secondsWathced >= FullAdSeconds ? analytics::WatchedFullAd : analytics::WatchedNonFullAd;
+  if (videoPlayer != nullptr) {
+    videoPlayer->Stop();
+  }
+  SetActive(ButtonOfCLoseAdd, false);
+  Fire(VideoPlayer, "CanvasWithVideoOff");
+  secondsWathced = 0.0f;
+  buttonOff = false;
+  analytics::ReportVideoWatched(message);
+
+  if (Statistic::InRestartPanel) {
+    RestartTheGameSecondVersion();
+  } else {
+    StartThroughVersionCheck(*this);
+  }
+}
+
+void UIController::CanvasStartBackOn() { SetInteractable(CanvasStartBack, true); }
+void UIController::CanvasStartBackOff() { SetInteractable(CanvasStartBack, false); }
+void UIController::CanvasScoreZoneOn() { SetInteractable(CanvasScoreZone, true); }
+void UIController::CanvasScoreZoneOff() { SetInteractable(CanvasScoreZone, false); }
+void UIController::CanvasVictorineZoneOn() { SetInteractable(CanvasVictorineZone, true); }
+void UIController::CanvasVictorineZoneOff() { SetInteractable(CanvasVictorineZone, false); }
+
+void UIController::InteractableCanvasOff() {
+  SetInteractable(CanvasStartBack, false);
+  SetInteractable(CanvasScoreZone, false);
+  SetInteractable(CanvasVictorineZone, false);
+}
+
+void UIController::InteractableCanvasOn() {
+  SetInteractable(CanvasStartBack, true);
+  SetInteractable(CanvasVictorineZone, true);
+}
+
+void UIController::AnswerButtonsInteratbleOn() {
+  for (engine::Button* b : {FirstAnswerButton, SecondAnswerButton, ThirdAnswerButton}) {
+    if (b != nullptr) {
+      b->interactable = true;
+    }
+  }
+}
+
+void UIController::AnswerButtonsInteratbleOff() {
+  for (engine::Button* b : {FirstAnswerButton, SecondAnswerButton, ThirdAnswerButton}) {
+    if (b != nullptr) {
+      b->interactable = false;
+    }
+  }
+}
+
+void UIController::ARScene() { engine::SceneManager::LoadScene(1); }
+void UIController::LoadRavadevo() { engine::SceneManager::LoadSceneAsync(1); }
+void UIController::RestartTheAllGame() { engine::SceneManager::LoadScene(0); }
+
+// ---- flows ----
+
+void UIController::CloseResultPanel() {
+  if (ResultRecordTop10Yes) {
+    Fire(ResultRecordTop10, "off");
+  } else if (NewRecord) {
+    Fire(ResultRecord, "off");
+  } else {
+    Fire(Result, "off");
+  }
+  ResultRecordTop10Yes = false;
+}
+
+void UIController::StartAfterVersionCheck() {
+  if (AttemptsCount() <= 0) {
+    StartCoroutine(AttemptsSetOn());
+    return;
+  }
+  StartCoroutine(WaitIdle());
+}
+
+void UIController::RestartTheGame() {
+  if (AttemptsCount() > 0 && ConnectionIs(true)) {
+    StartCoroutine(RestartGameCorutine());
+  }
+  if (AttemptsCount() > 0 && ConnectionIs(false)) {
+    // Back to the menu without a run; the menu backdrop's "on" is not fired here.
+    BackToMenu.Raise();
+    ScoreZoneOff();
+    CanvasScoreZoneOff();
+    CanvasStartBackOn();
+    StartCoroutine(ThreeMSCoolDownToHome());
+    SetActive(FirstVoprosTrigger, true);
+    StartCoroutine(BackToMenuCorutine());
+    CloseResultPanel();
+  }
+  if (AttemptsCount() <= 0) {
+    ScoreZoneOff();
+    CanvasScoreZoneOff();
+    StartCoroutine(AttemptsSetOn());
+    CloseResultPanel();
+  }
+}
+
+void UIController::RestartTheGameSecondVersion() {
+  if (AttemptsCount() > 0 && ConnectionIs(true)) {
+    StartCoroutine(RestartGameCorutineWithoutScoreZoneOff());
+  }
+  if (AttemptsCount() > 0 && ConnectionIs(false)) {
+    BackToMenu.Raise();
+    CanvasStartBackOn();
+    StartCoroutine(ThreeMSCoolDownToHome());
+    SetActive(FirstVoprosTrigger, true);
+    StartCoroutine(BackToMenuCorutine());
+    CloseResultPanel();
+  }
+  if (AttemptsCount() <= 0) {
+    ScoreZoneOff();
+    CanvasScoreZoneOff();
+    StartCoroutine(AttemptsSetOn());
+    CloseResultPanel();
+  }
+}
+
+void UIController::BackToTheMenu() {
+  Statistic::InRestartPanel = false;
+  BackToMenu.Raise();
+  ScoreZoneOff();
+  StartBackOn();
+  CanvasScoreZoneOff();
+  CanvasStartBackOn();
+  StartCoroutine(ThreeMSCoolDownToHome());
+  SetActive(FirstVoprosTrigger, true);
+  StartCoroutine(BackToMenuCorutine());
+  CloseResultPanel();
+}
+
+// ---- timed routines ----
+
+engine::Routine UIController::WaitIdle() {
+  co_await engine::WaitSeconds{0.5f};
+  SetActive(ZumiIdle, false);
+  StartGame.Raise();
+  if (Quiz != nullptr) {
+    Quiz->ReadQuestions();
+  }
+  MainCameraOn();
+  StartBackOff();
+  CanvasStartBackOff();
+  StartCoroutine(HideHouse());
+}
+
+engine::Routine UIController::HideHouse() {
+  co_await engine::WaitSeconds{1.2f};
+  SetActive(House, false);
+}
+
+engine::Routine UIController::WaitRun() {
+  co_await engine::WaitSeconds{0.5f};
+  SetActive(House, true);
+  SetActive(Spruces, false);
+  parts::PlayState(AnimatorOf(RunnerZumi), "Ride");
+}
+
+engine::Routine UIController::RestartGameCorutine() {
+  co_await engine::WaitSeconds{0.5f};
+  StartCoroutine(WaitRun());
+  parts::PlayState(MainCamera, "MainCameraBlaBla");
+  RestartGame.Raise();
+  ScoreZoneOff();
+  CanvasScoreZoneOff();
+  CanvasStartBackOn();
+  Statistic::isGameStart = true;
+  CloseResultPanel();
+}
+
+engine::Routine UIController::RestartGameCorutineWithoutScoreZoneOff() {
+  co_await engine::WaitSeconds{0.5f};
+  StartCoroutine(WaitRun());
+  parts::PlayState(MainCamera, "MainCameraBlaBla");
+  RestartGame.Raise();
+  CanvasStartBackOn();
+  Statistic::isGameStart = true;
+  ResultRecordTop10Yes = false;
+}
+
+engine::Routine UIController::BackToMenuCorutine() {
+  co_await engine::WaitSeconds{0.5f};
+  SetActive(FirstVoprosTrigger, true);
+  SetActive(ZumiIdle, true);
+  SetActive(House, true);
+  parts::PlayState(AnimatorOf(RunnerZumi), "Ride");
+#ifdef ZUMI_SCREENS_HAS_PLATFORM
+  if (GameManager != nullptr && GameManager->NewMoveimentPlatform != nullptr) {
+    GameManager->NewMoveimentPlatform->ResetPosition();
+  }
+#endif
+  SetActive(Spruces, false);
+}
+
+engine::Routine UIController::ThreeMSCoolDownToHome() {
+  co_await engine::WaitSeconds{0.3f};
+  parts::PlayState(MainCamera, "ToHomeCamera");
+}
+
+engine::Routine UIController::AttemptsSetOn() {
+  co_await engine::WaitSeconds{0.6f};
+  Fire(Attempts, "on");
+  InteractableCanvasOff();
+}
+
+// ---- per-frame work ----
+
+void UIController::Update(float deltaTime) {
+  if (engine::Input::GetKeyDown(engine::Key::P)) {
+    PlayVideo();
+  }
+  if (videoPlayer != nullptr && videoPlayer->isPlaying()) {
+    secondsWathced += deltaTime;
+  }
+  if (secondsWathced > CloseButtonAfterSeconds && !buttonOff) {
+    Fire(Attempts, "off");
+    SetActive(ButtonOfCLoseAdd, true);
+    buttonOff = true;
+  }
+}
+
+}  // namespace screens
