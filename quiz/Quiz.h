@@ -7,11 +7,17 @@
 #include "engine/Event.h"
 #include "quiz/QuestionModel.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace net {
+class HttpGetter;
+}
 
 namespace quiz {
 
@@ -58,7 +64,39 @@ class Quiz : public engine::Component {
   // Questions without any answer are dropped. Throws QuestionFormatError.
   static std::vector<QuestionModel> ParseQuestions(std::string_view json);
 
+  // ==== Section "run": the download of the Russian questions (QuizDownload.cpp) ====
+  static constexpr std::string_view VersionPath = "/weatherforecast/versionofquestions";
+  static constexpr std::string_view ListPath = "/weatherforecast";
+
+  // The game's web service; assigned by the scene. Without one nothing is downloaded.
+  net::HttpGetter* WebService = nullptr;
+  // Scheme, host and port of the web service; empty: the build settings' address.
+  std::string ServerAddress;
+
+  // Creation of the bank: starts the version check (one attempt per scene load).
+  void Awake() override;
+  // Asks for the server's question version and, when it is newer than the
+  // stored one, fetches the list and stores it with its version.
+  void CheckQuestionsVersion();
+  // GETs `uri`; a reply without a transport error and with a 2xx status hands
+  // its body to CallBack, anything else hands nothing (and is logged).
+  engine::Task<void> GetRequest(std::string uri, std::function<void(const std::string&)> CallBack);
+
+  // The version reply: a 32-bit decimal integer, white space around it and a
+  // sign allowed; nullopt for anything else.
+  static std::optional<int> ParseVersion(std::string_view text);
+  // Whether the server's version replaces the stored one.
+  static bool ShouldDownload(int storedVersion, int serverVersion) { return storedVersion < serverVersion; }
+  // A downloaded list is kept only when it decrypts and parses as questions,
+  // so a damaged download never replaces a good stored copy.
+  static bool IsReadableList(std::string_view body);
+  // ==== end of section "run" ====
+
  private:
+  void OnVersionReply(const std::string& body);
+  void OnListReply(int version, const std::string& body);
+  std::string Address(std::string_view path) const;
+
   void RebuildPlayingOrder();
   bool TryReadRussian();
   bool TryReadEnglish();

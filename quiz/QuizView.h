@@ -1,0 +1,107 @@
+#pragma once
+// The quiz on the run screen: the question, three answer buttons and the time
+// bar. It judges a tap against the question bank's right answer, tells the game
+// controller how it went, and colours the buttons when the runner reaches the
+// question's check zone.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+
+namespace engine {
+class Animator;
+class Button;
+class GameObject;
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
+namespace screens {
+class UIController;
+}
+
+namespace quiz {
+
+class Quiz;
+
+class QuizView : public engine::Component {
+ public:
+  static constexpr float QuestionSeconds = 14.0f;  // at standard speed
+  static constexpr float SliderScale = 100.0f;     // bar value per second left
+  static constexpr float SliderMax = QuestionSeconds * SliderScale;
+  static constexpr float StandardSpeed = 3.0f;     // the timer runs at speed / 3
+
+  static constexpr engine::Color Red = engine::Color::FromBytes(175, 0, 0, 255);
+  static constexpr engine::Color Orange = engine::Color::FromBytes(255, 105, 0, 255);
+  static constexpr engine::Color Green = engine::Color::FromBytes(3, 175, 3, 255);
+  static constexpr engine::Color Standart = engine::Color::FromBytes(0, 0, 0, 200);
+
+  engine::Text* QuestionText = nullptr;
+  std::vector<engine::Text*> Answer;           // one label inside each answer button
+  std::vector<engine::Button*> AnswerButton;   // three in the layout
+  screens::UIController* UIController = nullptr;
+  quiz::Quiz* Quiz = nullptr;                  // the game controller hands it over
+  engine::Animator* VictorineZone = nullptr;
+  float TimeForQuestion = QuestionSeconds;     // seconds left at standard speed; may go below 0
+  float DeltaTime = 0.0f;                      // TimeForQuestion, never below 0
+  bool QuestionIsOn = false;
+  engine::Event<float> CorrectAnswer;          // a right tap, with DeltaTime
+  engine::Event<> InCorrectAnswer;             // a wrong tap, or the app paused during a run
+  engine::GameObject* TextTable = nullptr;     // the panel behind the question
+  engine::Slider* Timer = nullptr;
+
+  // Absent: not answered; true: a right tap; false: a wrong tap.
+  std::optional<bool> IsCorrectAnswer() const { return isCorrectAnswer_; }
+  bool TimerisOn() const { return timerIsOn_; }
+
+  // Creation: bar maximum, the bank's QuestionChanged, 14 s, the first read of
+  // the bank, a click handler on every answer button.
+  // The bank and the buttons end with the scene, as the view does, so the
+  // subscriptions are never taken back.
+  void Awake() override;
+  // The timer step and the bar, while a question runs.
+  void Update(float deltaTime) override;
+  void OnApplicationPause(bool paused) override;
+
+  void SetSliderMaxValue();
+  void SetSliderValue();
+  void ResetSliderValue();
+  void AnimationOn();
+  // Back to "not answered" (whatever the name says).
+  void IsCorrectAnswerFalse();
+  void Quiz_QuestionChanged();
+  void ResetColors();
+  void SetColorGreen();
+  void SetColorRed();
+  void RedText();
+  void ResetTime();
+  void QuestinIsTrueOn();
+  void QuestinIsTrueOff();
+  void CalcTime();
+  float SendScore() const { return DeltaTime; }
+  void SetQuiz(const std::string& questionText, const std::vector<std::string>& answer);
+  // Shuffles the texts of the labels: every label swaps with one drawn from all of them.
+  void Shuffle(std::vector<engine::Text*>& answer);
+
+  // What a tap on that button does (the buttons' click handlers call it).
+  void OnAnswerTapped(engine::Button& button);
+
+  // The image a colour goes to: the first one on the object or among its children.
+  static engine::Image* ImageOf(const engine::GameObject* object);
+  // The answer text of a button: its first label, or empty.
+  static std::string AnswerTextOf(const engine::Button& button);
+
+ private:
+  // The bank's right answer; empty means none of the answers is right.
+  bool IsRightAnswer(const std::string& text) const;
+  static void Paint(const engine::GameObject* object, engine::Color color);
+
+  std::optional<bool> isCorrectAnswer_;
+  bool timerIsOn_ = true;
+};
+
+}  // namespace quiz
