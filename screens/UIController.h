@@ -17,6 +17,8 @@
 //                             the marked sections at the end of this class
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
+#include "engine/Task.h"
 
 namespace engine {
 class Animator;
@@ -39,6 +42,9 @@ class VideoPlayer;
 
 namespace game {
 class GameManager;
+}
+namespace net {
+class HttpGetter;
 }
 namespace quiz {
 class Quiz;
@@ -387,12 +393,50 @@ class UIController : public engine::Component {
   static void FireOn(engine::GameObject* object, std::string_view trigger);
 
   // ==== Section "content": app version check (owner: content) ====
-  // (GetRequest, StartTheGame, WrongVersionAppOn/Off, InStore, FromGet and the
-  // web-service reference go here, implemented in UIControllerVersionCheck.cpp.)
+  // Implemented in UIControllerVersionCheck.cpp.
+  static constexpr std::string_view VersionOfAppPath = "/weatherforecast/versionofapp";
+
+  // The game's web service; assigned by the scene. Without one the play button
+  // cannot check the version, and nothing happens (as with a network failure).
+  net::HttpGetter* WebService = nullptr;
+  // Scheme, host and port of the web service; empty: the build settings' address.
+  std::string ServerAddress;
+  // The body of the last reply received.
+  std::string FromGet;
+
+  // The play button: asks for the newest app version; the reply decides the start.
+  void StartTheGame();
+  // Sends a GET to `uri` and waits for it without blocking the frame. Unless it
+  // failed at the network level, stores the body (whatever the status) in FromGet
+  // and hands it to CallBack; an exception thrown by CallBack is logged.
+  engine::Task<void> GetRequest(std::string uri, std::function<void(const std::string&)> CallBack);
+  // StartTheGame's decision on a reply: an app older than the reply's version gets the
+  // update-required panel; otherwise StartAfterVersionCheck. A reply that is not a whole
+  // number changes nothing.
+  void StartDecision(const std::string& reply);
+  void WrongVersionAppOn();
+  void WrongVersionAppOff();
+  void InStore();  // the game's page in the app store
+  // A decimal int with optional white space around it and a leading sign, else nothing.
+  static std::optional<int> ParseVersion(std::string_view text);
 
   // ==== Section "content": analytics reporting (owner: content) ====
-  // (SendEventRavadevo ... SendEventTouchedBlockCanvas go here, implemented in
-  // UIControllerAnalytics.cpp.)
+  // Implemented in UIControllerAnalytics.cpp. Each reports its event to the mobile
+  // analytics service and sends the buffer at once; bound to the same control as
+  // the action it reports.
+  void SendEventRavadevo();           // "Ravadevo": the Ravadevo scene is opened
+  void SendEventARRavadevo();         // "ARRavadevo": the AR mode is opened
+  void SendEventZumiRating();         // "ZumiRating": the rating is opened
+  void SendEventRefreshZumiRating();  // "ZumiRating": the rating is refreshed
+  void SendEventRules();              // "Rules": the rules panel is opened
+  void SendEventInfo();               // "Info": the information panel is opened
+  void SendEventSoundOn();            // "SoundOn": the sound is switched on
+  void SendEventSoundOff();           // "SoundOff": the sound is switched off
+  void SendEventStartTheGame();       // "StartTheGame": the play button
+  void SendEventRestartTheGame();     // "RestartTheGame": the restart button
+  void SendEventUpdateApp();          // "UpdateApp": the update-required panel's update button
+  void SendEventReconnect();          // "Reconnect": the reconnect button
+  void SendEventTouchedBlockCanvas(); // "TouchedBlockCanvas": the lost-connection blocker is touched
 
   // ==== Section "showcase": info, rules, credits and links (owner: showcase) ====
   // (InfoPanelOn/Off, RulesOn/Off, VKLink, TelegaLink, InstaLink, MBinfo and
