@@ -195,15 +195,16 @@ class GameManager : public engine::Component {
   static TimeParts SplitMilliseconds(std::int64_t milliseconds);
   // Points needed for the top ten: t, or t + 1 when place is at or past `outsideFrom`.
   static float PointsToPrize(float topScore, std::int32_t place, std::int32_t outsideFrom);
-  // The result panel chosen at a run end (for the table of stored "FirstDeath").
-  enum class ResultPanel { None, Plain, Record, RecordTopTen, RatePrompt };
-  ResultPanel lastResultPanel = ResultPanel::None;
+  // A player count from the server as the displays take it: cut toward zero,
+  // pinned to the int range.
+  static int CountForDisplay(float count);
 
  private:
   // The flows behind the handlers and buttons (each started on this component).
   engine::Task<void> StartGameFlow();
   engine::Task<void> RestartGameFlow();
   engine::Task<void> BackToMenuFlow();
+  engine::Task<void> RefreshMenuRating();
   engine::Task<void> LaneCheckFlow(bool rightHand);
   engine::Task<void> ShowQuizZoneTable();
 
@@ -256,7 +257,11 @@ class GameManager : public engine::Component {
   // Fulfilled by the connection wait once the record carries the player's identity
   // (true), or with false when the wait gave up: the first fetch waits for it.
   std::optional<engine::Promise<bool>> recordReady_;
-  bool reconnecting_ = false;
+  // The connection wait has had its "GetAccess" answer (menu or rating-closed panel).
+  bool accessAnswered_ = false;
+  // A reward-video request or close is waiting for the server: taps meanwhile are ignored.
+  bool videoRequestInFlight_ = false;
+  bool closeVideoInFlight_ = false;
 };
 
 }  // namespace game

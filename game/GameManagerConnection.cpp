@@ -1,0 +1,297 @@
+// The connection to the rating server: the start, the 10-second wait with the
+// player's registration and the menu's first fill, the one-second timer, the
+// lost-connection notice, the reconnect and the retry after a failed start.
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "datamodel/Guid.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Dispatcher.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/RepeatingTimer.h"
+#include "engine/Time.h"
+#include "game/GameManager.h"
+#include "net/HubClient.h"
+#include "screens/UIController.h"
+#include "shared/Statistic.h"
+
+namespace game {
+
+using engine::Prefs;
+using net::HubConnectionState;
+
+// ---- starting the connection ----
+
+void GameManager::StartServer() {
+  UIController->LoadServer->SetActive(true);
+  if (hasConnection) {
+    return;
+  }
+  hasConnection = true;
+  ++connectionGeneration_;
+  if (recordReady_) {
+    recordReady_->SetValue(false);  // a start left over from before a retry goes no further
+  }
+  recordReady_.emplace();
+  StartFlow(StartServerFlow(connectionGeneration_, recordReady_->GetFuture()));
+}
+
+engine::Task<void> GameManager::StartServerFlow(std::uint64_t generation, engine::Future<bool> recordReady) {
+  co_await Hub().Start();
+  // The first fetch carries the record: it waits until the per-frame connection
+  // wait has seen "Connected" and given the record the player's identity.
+  const bool registered = co_await recordReady;
+  if (!registered || generation != connectionGeneration_) {
+    co_return;
+  }
+  co_await Guarded("first fetch", FirstFetch());
+  // Made even when the fetch failed: its ticks ask again for the time left and
+  // the attempts, so the countdowns do not stand still for the rest of the session.
+  CreateTimer();
+}
+
+engine::Task<void> GameManager::FirstFetch() {
+  auto& ui = *UIController;
+  const std::vector<float> top = co_await Hub().Invoke<std::vector<float>>("GetTop10Scores");
+  ui.SetScoreToTop10Sheet(top);
+  Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
+  time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  TimeForAttempts = co_await Hub().Invoke<std::int32_t>("GetTimeForAttempts", UserJson());
+  WinnerYes = co_await Hub().Invoke<bool>("CheckWinner", UserJson());
+  AttemptsAdds = co_await Hub().Invoke<std::int32_t>("GetAdsAttemps", UserJson());
+  MaxAttemptsAdds = co_await Hub().Invoke<std::int32_t>("GetMaxAddsAttempts");
+  ui.CheckForAttemts(AttemptsAdds, MaxAttemptsAdds, Attempts);
+  if (WinnerYes) {
+    ui.SetTextGetPizza();
+    ui.Pobeda->interactable = true;
+  }
+  temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
+  CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
+}
+
+void GameManager::CreateTimer() {
+  temp7.reset();  // at most one timer: the old one stops first
+  // The callback runs on the timer's thread; it learns its timer through this
+  // slot, filled before the thread starts.
+  auto source = std::make_shared<engine::RepeatingTimer*>(nullptr);
+  temp7 = std::make_unique<engine::RepeatingTimer>(tickInterval, [this, source] {
+    OnTempEvent(*source, ElapsedEventArgs{std::chrono::system_clock::now()});
+  });
+  *source = temp7.get();
+  temp7->Start();
+}
+
+// ---- the connection wait (per-frame step 5) ----
+
+void GameManager::ConnectionWaitStep(float deltaTime) {
+  if (timeTenSec >= 0) {
+    if (Hub().State() != HubConnectionState::Connected) {
+      timeTenSec -= deltaTime;
+    } else {
+      // Set before anything is awaited, so the wait never runs twice.
+      isConnect = true;
+      timeTenSec = kConnectedMark;
+      StartFlow(ConnectionWaitFlow());
+      if (recordReady_) {
+        recordReady_->SetValue(true);
+      }
+    }
+  }
+  if (timeTenSec < 0 && timeTenSec > kConnectedMark && !isConnect) {
+    engine::Log::Info(kNoConnectionLog);
+    UIController->InternetErorr();
+    isConnect = true;
+    if (recordReady_) {
+      recordReady_->SetValue(false);  // a start that completes later waits for the retry
+    }
+  }
+}
+
+engine::Task<void> GameManager::ConnectionWaitFlow() {
+  if (!co_await Guarded("connection wait", ConnectionWaitFetch())) {
+    // Before the menu opened (or the rating-closed panel showed) the player
+    // would be left on the loading indicator: offer the retry of the error panel.
+    if (!chikibamboni && !accessAnswered_) {
+      UIController->InternetErorr();
+    }
+  }
+}
+
+engine::Task<void> GameManager::RegisterPlayer() {
+  // Synchronous up to the first call: the record has its identity before the
+  // first fetch (waiting for it) sends anything that carries the record.
+  const std::string stored = Prefs::GetString(kGuidKey);
+  user.guid = stored;
+  if (stored.empty()) {
+    const std::string fresh = ZumiDataModel::NewGuid();
+    Prefs::SetString(kGuidKey, fresh);
+    user.guid = fresh;
+    user.Name = std::string(kPlayerName);
+    co_await Hub().Invoke<void>("Registration", UserJson());
+    co_return;
+  }
+  user.Name = std::string(kPlayerName);
+  const std::string known = co_await Hub().Invoke<std::string>("CheckUser", UserJson());
+  if (known == "false") {
+    user.guid = Prefs::GetString(kGuidKey);
+    user.Name = std::string(kPlayerName);
+    user.Score = static_cast<float>(Prefs::GetInt(kBestScoreKey));
+    co_await Hub().Invoke<void>("Registration", UserJson());
+  }
+}
+
+engine::Task<void> GameManager::ConnectionWaitFetch() {
+  auto& ui = *UIController;
+  accessAnswered_ = false;
+  co_await RegisterPlayer();
+
+  temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
+  CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
+  ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
+
+  const float pointsToPrize = PointsToPrize(co_await Hub().Invoke<float>("TOPScore"), temp, 10);
+
+  Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
+
+  const std::int32_t serverScore = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
+  Prefs::SetInt(kBestScoreKey, serverScore);
+  Prefs::SetInt(kAllScoreKey, serverScore);
+  ui.SetAttemptsInMenu(Attempts);
+  ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
+
+  const bool access = co_await Hub().Invoke<bool>("GetAccess");
+  accessAnswered_ = true;
+  if (access) {
+    ui.SetDoHalyavnoyPizzaCount(pointsToPrize);
+    ui.NewStartPanel->gameObject().SetActive(true);
+    ui.NewStartPanel->Play("on");
+    ui.LoadServer->SetActive(false);
+    chikibamboni = true;
+  } else {
+    ui.LoadServer->SetActive(false);
+    ui.ServerIsOff->SetTrigger("on");
+  }
+
+  if (co_await Hub().Invoke<bool>("GetChampionshipStatus")) {
+    ChampionshipIsOff = true;
+  }
+  timeTenSec -= engine::Time::deltaTime();
+}
+
+// ---- lost connection (per-frame step 6) ----
+
+void GameManager::LostConnectionChecks() {
+  if (Hub().State() != HubConnectionState::Disconnected || !chikibamboni) {
+    return;
+  }
+  auto& ui = *UIController;
+  const bool menuShowing = ui.ZumiIdle != nullptr && ui.ZumiIdle->activeSelf();
+  if (!check27 && !shared::Statistic::isGameStart && menuShowing) {
+    screens::UIController::FireOn(ui.BedaSinternetom, "on");
+    ui.BlockCanvasOn();
+    check27 = true;  // once per loss
+  }
+  ui.BedaSinternetom2->SetActive(true);
+}
+
+// ---- reconnect and retry ----
+
+void GameManager::Reconnect() {
+  StartCoroutine(ReconnectButtonCooldown());
+  StartFlow(ReconnectFlow());
+}
+
+engine::Routine GameManager::ReconnectButtonCooldown() {
+  UIController->ReconnectButton->interactable = false;
+  co_await engine::WaitSeconds{kReconnectLockSeconds};
+  UIController->ReconnectButton->interactable = true;
+}
+
+engine::Task<void> GameManager::ReconnectFlow() {
+  auto& ui = *UIController;
+  // The handed-in hub is stopped and started again: that is the new connection
+  // object. The record's identity stays; the timer goes on with it.
+  co_await Hub().Stop();
+  co_await Hub().Start();
+  if (Hub().State() != HubConnectionState::Connected) {
+    co_return;  // the notice stays; the button comes back after its lock
+  }
+  screens::UIController::FireOn(ui.BedaSinternetom, "off");
+  ui.BedaSinternetom2->SetActive(false);
+  ui.BlockCanvasOff();
+  check27 = false;
+
+  user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
+  co_await Hub().Invoke<void>("CheckRating", UserJson());
+  Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
+  temp2 = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
+  CountOfPlayers2 = co_await Hub().Invoke<float>("CountUsers");
+  ui.SetAttemptsInMenu(Attempts);
+  ui.SetRatingInMenu(temp2, CountForDisplay(CountOfPlayers2));
+  ui.PositionCount(temp2);
+  const float topScore = co_await Hub().Invoke<float>("TOPScore");
+  ui.SetDoHalyavnoyPizzaCount(PointsToPrize(topScore, temp2, 11));
+}
+
+void GameManager::ResetTimetenSec() {
+  UIController->Oshibka->SetActive(false);
+  UIController->LoadServer->SetActive(true);
+  timeTenSec = kConnectionWaitSeconds;
+  isConnect = false;
+  hasConnection = false;  // forget the connection object; StartServer makes it anew
+  StartServer();
+}
+
+// ---- the one-second timer ----
+
+void GameManager::OnTempEvent(engine::RepeatingTimer* /*source*/, const ElapsedEventArgs& /*e*/) {
+  // Timer thread: touch nothing here; the tick runs on the main thread. The
+  // posted work finds out there whether this controller still lives.
+  if (_dispatcher == nullptr) {
+    return;
+  }
+  _dispatcher->Post([this, alive = alive_] {
+    if (*alive) {
+      StartFlow(TickFlow());
+    }
+  });
+}
+
+engine::Task<void> GameManager::TickFlow() {
+  if (time != 0) {
+    // A period that is not a whole number of seconds ends at 0 instead of
+    // wrapping round to some 49 days.
+    time = time > 1000 ? time - 1000 : 0;
+  } else {
+    co_await PeriodEndedRefresh();
+  }
+  WinnerYes = co_await Hub().Invoke<bool>("CheckWinner", UserJson());
+  co_await AttemptClockStep();
+}
+
+engine::Task<void> GameManager::PeriodEndedRefresh() {
+  auto& ui = *UIController;
+  time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
+  CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
+  ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
+  Prefs::SetInt(kBestScoreKey, co_await Hub().Invoke<std::int32_t>("GetScore", UserJson()));
+  ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
+  const float topScore = co_await Hub().Invoke<float>("TOPScore");
+  ui.SetDoHalyavnoyPizzaCount(PointsToPrize(topScore, temp, 10));
+  if (WinnerYes) {
+    ui.SetTextGetPizza();
+    ui.Pobeda->interactable = true;
+  }
+  // A new period starts from zero on the device.
+  Prefs::SetInt(kBestScoreKey, 0);
+  Prefs::SetInt(kAllScoreKey, 0);
+  GameScore.ResetScore();
+}
+
+}  // namespace game
