@@ -9,7 +9,9 @@
 namespace analytics {
 
 void FacebookManager::Awake() {
-  if (Instance != nullptr && Instance != this && !Instance->isDestroyed()) {
+  const bool anotherLives =
+      Instance != nullptr && Instance != this && !Instance->isDestroyed() && !Instance->gameObject().isDestroyed();
+  if (anotherLives) {
     engine::Destroy(gameObject());
     return;
   }

@@ -70,9 +70,9 @@ TEST_F(FacebookManagerTest, TheClientsScreensPauseTheGameWhileTheyCoverIt) {
 TEST_F(FacebookManagerTest, ASecondManagerLeavesTheFirstInCharge) {
   FacebookManager& first = CreateManager();
   FacebookManager& second = CreateManager();
+  EXPECT_TRUE(second.gameObject().isDestroyed());  // freed at the end of the frame
   engine::Engine::Tick(0.016f);
   EXPECT_EQ(FacebookManager::Instance, &first);
-  EXPECT_TRUE(second.isDestroyed());
   EXPECT_EQ(client->InitCalls(), 1);
 }
 
