@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analytics/FacebookManager.h"
+#include "audio/Clips.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/VideoPlayer.h"
+#include "screens/UIController.h"
+#include "shared/Statistic.h"
+#include "AnalyticsFixture.h"
+
+namespace {
+
+using analyticstest::AnalyticsFixture;
+using screens::UIController;
+using Names = std::vector<std::string>;
+
+class UIControllerAnalyticsTest : public AnalyticsFixture {
+ protected:
+  void SetUp() override {
+    AnalyticsFixture::SetUp();
+    shared::Statistic::Reset();
+    engine::GameObject::Create("FacebookManager").AddComponent<analytics::FacebookManager>();
+    ui = &engine::GameObject::Create("UIController").AddComponent<UIController>();
+  }
+  void TearDown() override {
+    shared::Statistic::Reset();
+    AnalyticsFixture::TearDown();
+  }
+
+  UIController* ui = nullptr;
+};
+
+TEST_F(UIControllerAnalyticsTest, EachReportingOperationReportsItsEventAndSendsAtOnce) {
+  struct Case {
+    void (UIController::*report)();
+    const char* event;
+  };
+  const Case cases[] = {
+      {&UIController::SendEventRavadevo, "Ravadevo"},
+      {&UIController::SendEventARRavadevo, "ARRavadevo"},
+      {&UIController::SendEventZumiRating, "ZumiRating"},
+      {&UIController::SendEventRefreshZumiRating, "ZumiRating"},
+      {&UIController::SendEventRules, "Rules"},
+      {&UIController::SendEventInfo, "Info"},
+      {&UIController::SendEventSoundOn, "SoundOn"},
+      {&UIController::SendEventSoundOff, "SoundOff"},
+      {&UIController::SendEventStartTheGame, "StartTheGame"},
+      {&UIController::SendEventRestartTheGame, "RestartTheGame"},
+      {&UIController::SendEventUpdateApp, "UpdateApp"},
+      {&UIController::SendEventReconnect, "Reconnect"},
+      {&UIController::SendEventTouchedBlockCanvas, "TouchedBlockCanvas"},
+  };
+  for (const Case& c : cases) {
+    mobile->Clear();
+    (ui->*c.report)();
+    const auto entries = mobile->Entries();
+    ASSERT_EQ(entries.size(), 1u) << c.event;
+    EXPECT_EQ(entries[0].name, c.event);
+    EXPECT_TRUE(entries[0].params.empty());
+    EXPECT_TRUE(entries[0].sent) << c.event;  // the buffer went out at once
+    EXPECT_EQ(mobile->Flushes(), 1u);
+  }
+  EXPECT_TRUE(social->Names().empty());
+}
+
+struct VideoCase {
+  float seconds;
+  const char* event;
+};
+
+class RewardVideoReportTest : public UIControllerAnalyticsTest, public ::testing::WithParamInterface<VideoCase> {};
+
+TEST_P(RewardVideoReportTest, ClosingTheVideoReportsHowMuchWasWatched) {
+  auto& player = engine::GameObject::Create("videoPlayer").AddComponent<engine::VideoPlayer>();
+  player.clip = std::string(audio::clips::RewardVideo);
+  player.frameCount = static_cast<long long>(audio::clips::RewardVideoSeconds * 30);
+  ui->videoPlayer = &player;
+  ui->PlayVideo();
+  const int frames = static_cast<int>(GetParam().seconds * 50);
+  for (int frame = 0; frame < frames; ++frame) engine::Engine::Tick(0.02f);
+  ui->CanvasWithVideoOff();
+  EXPECT_EQ(social->Names(), Names{GetParam().event});
+  EXPECT_TRUE(social->Entries()[0].params.empty());
+  EXPECT_EQ(mobile->Names(), Names{GetParam().event});
+  EXPECT_TRUE(mobile->Entries()[0].sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, RewardVideoReportTest,
+                         ::testing::Values(VideoCase{15.0f, "Watched the non-full ad"},
+                                           VideoCase{30.0f, "Watched the full ad"}));
+
+}  // namespace
