@@ -1,0 +1,21 @@
+#pragma once
+// The AR runners of the accumulated points ("allScore"): shown in the first frame
+// the component runs after it was armed, then it rests until armed again
+// (MejScene::ObratnoMode arms it, and so does every new load of the scene).
+
+#include "scenes/RunnerDisplay.h"
+
+namespace scenes {
+
+class ARzumiScript : public RunnerDisplay {
+ public:
+  static inline bool isactive = true;
+
+  static void Reset() { isactive = true; }
+
+  // A fresh scene has every runner hidden: it needs one more reading.
+  void Awake() override;
+  void Update(float deltaTime) override;
+};
+
+}  // namespace scenes
