@@ -439,9 +439,20 @@ class UIController : public engine::Component {
   void SendEventTouchedBlockCanvas(); // "TouchedBlockCanvas": the lost-connection blocker is touched
 
   // ==== Section "showcase": info, rules, credits and links (owner: showcase) ====
-  // (InfoPanelOn/Off, RulesOn/Off, VKLink, TelegaLink, InstaLink, MBinfo and
-  // PoliticButton go here, implemented in UIControllerInfo.cpp. InfoButtonOn and
-  // InfoButtonOff are declared above with the other menu switches.)
+  // Implemented in UIControllerInfo.cpp. InfoButtonOn and InfoButtonOff are
+  // declared above with the other menu switches.
+  void InfoPanelOn();
+  void InfoPanelOff();
+  void RulesOn();   // from the information panel: InfoPanelOff, then Rules "on"
+  void RulesOff();  // the rules panel's own button: Rules "off", then InfoPanelOn
+  // Each link button passes its member's key; the key must match a key of the
+  // operation's table exactly, letter case included, or nothing opens. The tables
+  // are settings of the build (shared::BuildSettings: links VK, Telega, Insta, MB).
+  void VKLink(std::string_view name);
+  void TelegaLink(std::string_view name);
+  void InstaLink(std::string_view name);
+  void MBinfo(std::string_view name);
+  void PoliticButton();  // the privacy-policy page
 
  private:
   void CloseResultPanel();
