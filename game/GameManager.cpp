@@ -18,6 +18,7 @@
 #include "engine/Prefs.h"
 #include "engine/RepeatingTimer.h"
 #include "engine/Text.h"
+#include "game/GameManagerSteps.h"
 #include "game/cipher/PayloadCipher.h"
 #include "localisation/LangSystem.h"
 #include "net/HubClient.h"
@@ -91,10 +92,10 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  UIController->LoadServer->SetActive(false);
+  steps::SetActive(UIController->LoadServer, false);
 
   const auto commonSteps = [this] {
-    UIController->NewStartPanel->gameObject().SetActive(false);
+    steps::Hide(UIController->NewStartPanel);
     GameScore.ResetScore();
     UIController->SetBestRating(Prefs::GetInt(kBestScoreKey));
     SaveRating();
@@ -305,14 +306,14 @@ void GameManager::PerFrameDisplays() {
     const TimeParts left = SplitMilliseconds(time);
     if (ChampionshipIsOff) {
       const std::string_view notice = Statistic::Russian ? kNotStartedRussian : kNotStartedEnglish;
-      ui.TimerToDayZ->text.assign(notice);
-      ui.TimerToDayZInTopTen->text.assign(notice);
+      steps::Write(ui.TimerToDayZ, notice);
+      steps::Write(ui.TimerToDayZInTopTen, notice);
     } else {
       ui.SetTimerInMenu(left.Days, left.Hours, left.Minutes, left.Seconds);
     }
   } else {
     ui.SetTextGetPizza();
-    ui.Pobeda->interactable = true;
+    steps::SetInteractable(ui.Pobeda, true);
   }
   const TimeParts toAttempt = SplitMilliseconds(TimeForAttempts);
   ui.SetTextTimeAttemtion(toAttempt.Minutes, toAttempt.Seconds);

@@ -16,6 +16,7 @@
 #include "engine/RepeatingTimer.h"
 #include "engine/Time.h"
 #include "game/GameManager.h"
+#include "game/GameManagerSteps.h"
 #include "net/HubClient.h"
 #include "screens/UIController.h"
 #include "shared/Statistic.h"
@@ -28,7 +29,7 @@ using net::HubConnectionState;
 // ---- starting the connection ----
 
 void GameManager::StartServer() {
-  UIController->LoadServer->SetActive(true);
+  steps::SetActive(UIController->LoadServer, true);
   if (hasConnection) {
     return;
   }
@@ -68,7 +69,7 @@ engine::Task<void> GameManager::FirstFetch() {
   ui.CheckForAttemts(AttemptsAdds, MaxAttemptsAdds, Attempts);
   if (WinnerYes) {
     ui.SetTextGetPizza();
-    ui.Pobeda->interactable = true;
+    steps::SetInteractable(ui.Pobeda, true);
   }
   temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
   CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
@@ -113,7 +114,8 @@ void GameManager::ConnectionWaitStep(float deltaTime) {
 }
 
 engine::Task<void> GameManager::ConnectionWaitFlow() {
-  if (!co_await Guarded("connection wait", ConnectionWaitFetch())) {
+  const bool fetched = co_await Guarded("connection wait", ConnectionWaitFetch());
+  if (!fetched) {
     // Before the menu opened (or the rating-closed panel showed) the player
     // would be left on the loading indicator: offer the retry of the error panel.
     if (!chikibamboni && !accessAnswered_) {
@@ -154,7 +156,8 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
   CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
   ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
 
-  const float pointsToPrize = PointsToPrize(co_await Hub().Invoke<float>("TOPScore"), temp, 10);
+  const float topScore = co_await Hub().Invoke<float>("TOPScore");
+  const float pointsToPrize = PointsToPrize(topScore, temp, 10);
 
   Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
 
@@ -168,16 +171,16 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
   accessAnswered_ = true;
   if (access) {
     ui.SetDoHalyavnoyPizzaCount(pointsToPrize);
-    ui.NewStartPanel->gameObject().SetActive(true);
-    ui.NewStartPanel->Play("on");
-    ui.LoadServer->SetActive(false);
+    steps::ShowAndPlay(ui.NewStartPanel, "on");
+    steps::SetActive(ui.LoadServer, false);
     chikibamboni = true;
   } else {
-    ui.LoadServer->SetActive(false);
-    ui.ServerIsOff->SetTrigger("on");
+    steps::SetActive(ui.LoadServer, false);
+    steps::Fire(ui.ServerIsOff, "on");
   }
 
-  if (co_await Hub().Invoke<bool>("GetChampionshipStatus")) {
+  const bool notStarted = co_await Hub().Invoke<bool>("GetChampionshipStatus");
+  if (notStarted) {
     ChampionshipIsOff = true;
   }
   timeTenSec -= engine::Time::deltaTime();
@@ -190,13 +193,13 @@ void GameManager::LostConnectionChecks() {
     return;
   }
   auto& ui = *UIController;
-  const bool menuShowing = ui.ZumiIdle != nullptr && ui.ZumiIdle->activeSelf();
+  const bool menuShowing = steps::IsActive(ui.ZumiIdle);
   if (!check27 && !shared::Statistic::isGameStart && menuShowing) {
     screens::UIController::FireOn(ui.BedaSinternetom, "on");
     ui.BlockCanvasOn();
     check27 = true;  // once per loss
   }
-  ui.BedaSinternetom2->SetActive(true);
+  steps::SetActive(ui.BedaSinternetom2, true);
 }
 
 // ---- reconnect and retry ----
@@ -207,9 +210,9 @@ void GameManager::Reconnect() {
 }
 
 engine::Routine GameManager::ReconnectButtonCooldown() {
-  UIController->ReconnectButton->interactable = false;
+  steps::SetInteractable(UIController->ReconnectButton, false);
   co_await engine::WaitSeconds{kReconnectLockSeconds};
-  UIController->ReconnectButton->interactable = true;
+  steps::SetInteractable(UIController->ReconnectButton, true);
 }
 
 engine::Task<void> GameManager::ReconnectFlow() {
@@ -222,7 +225,7 @@ engine::Task<void> GameManager::ReconnectFlow() {
     co_return;  // the notice stays; the button comes back after its lock
   }
   screens::UIController::FireOn(ui.BedaSinternetom, "off");
-  ui.BedaSinternetom2->SetActive(false);
+  steps::SetActive(ui.BedaSinternetom2, false);
   ui.BlockCanvasOff();
   check27 = false;
 
@@ -239,8 +242,8 @@ engine::Task<void> GameManager::ReconnectFlow() {
 }
 
 void GameManager::ResetTimetenSec() {
-  UIController->Oshibka->SetActive(false);
-  UIController->LoadServer->SetActive(true);
+  steps::SetActive(UIController->Oshibka, false);
+  steps::SetActive(UIController->LoadServer, true);
   timeTenSec = kConnectionWaitSeconds;
   isConnect = false;
   hasConnection = false;  // forget the connection object; StartServer makes it anew
@@ -280,13 +283,14 @@ engine::Task<void> GameManager::PeriodEndedRefresh() {
   temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
   CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
   ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
-  Prefs::SetInt(kBestScoreKey, co_await Hub().Invoke<std::int32_t>("GetScore", UserJson()));
+  const std::int32_t serverScore = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
+  Prefs::SetInt(kBestScoreKey, serverScore);
   ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
   const float topScore = co_await Hub().Invoke<float>("TOPScore");
   ui.SetDoHalyavnoyPizzaCount(PointsToPrize(topScore, temp, 10));
   if (WinnerYes) {
     ui.SetTextGetPizza();
-    ui.Pobeda->interactable = true;
+    steps::SetInteractable(ui.Pobeda, true);
   }
   // A new period starts from zero on the device.
   Prefs::SetInt(kBestScoreKey, 0);

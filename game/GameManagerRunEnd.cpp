@@ -18,6 +18,7 @@
 #include "engine/Prefs.h"
 #include "engine/Toggle.h"
 #include "game/GameManager.h"
+#include "game/GameManagerSteps.h"
 #include "net/HubClient.h"
 #include "quiz/QuizView.h"
 #include "screens/UIController.h"
@@ -77,8 +78,8 @@ engine::Task<void> GameManager::RunDeathFlow() {
   Statistic::RandomNumbersOn = false;
   SetSpeed(0);
 
-  ui.House->SetActive(false);
-  ui.Spruces->SetActive(true);
+  steps::SetActive(ui.House, false);
+  steps::SetActive(ui.Spruces, true);
   SoundController->StopRandomMusic();
 
   float pointsToPrize = 0;
@@ -192,8 +193,10 @@ void GameManager::ChooseResultPanel(int runScore, float pointsToPrize) {
 }
 
 engine::Task<void> GameManager::ShowServerBestScore() {
-  if (co_await Hub().Invoke<std::int32_t>("GetScore", UserJson()) > 0) {
-    UIController->SetBestRating(co_await Hub().Invoke<std::int32_t>("GetScore", UserJson()));
+  const std::int32_t stored = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
+  if (stored > 0) {
+    const std::int32_t again = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
+    UIController->SetBestRating(again);
   } else {
     UIController->SetBestRating(0);
   }
@@ -224,10 +227,11 @@ engine::Task<void> GameManager::Top10Flow() {
 
 void GameManager::SendButtonFirst() {
   auto& ui = *UIController;
-  const bool policy = ui.Politic->isOn;
-  const bool noName = ui.NameOfWinnerField->text.empty();
-  const bool noNumber = ui.NumberOfWinnerField->text.empty();
-  const bool noTown = ui.TownOfWinnerField->text.empty();
+  const auto empty = [](const engine::InputField* field) { return field == nullptr || field->text.empty(); };
+  const bool policy = ui.Politic != nullptr && ui.Politic->isOn;
+  const bool noName = empty(ui.NameOfWinnerField);
+  const bool noNumber = empty(ui.NumberOfWinnerField);
+  const bool noTown = empty(ui.TownOfWinnerField);
   if (policy && !noName && !noNumber && !noTown) {
     ui.SendPobedaOff();
     ui.SetValuesFromFields();
@@ -257,7 +261,7 @@ engine::Task<void> GameManager::SendWinnerFlow() {
   user.Number = number;
   co_await Hub().Invoke<void>("SetWinner", ZumiDataModel::WinnerJson(guid, name, town, number));
   UIController->SendPobedaSecondOff();
-  UIController->Pobeda->interactable = false;
+  steps::SetInteractable(UIController->Pobeda, false);
   WinnerYes = false;
 }
 
