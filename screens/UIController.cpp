@@ -16,12 +16,9 @@
 #include "game/GameManager.h"
 #include "net/HubClient.h"
 #include "quiz/Quiz.h"
+#include "runner/NewMoveimentPlatform.h"
 #include "screens/UIControllerParts.h"
 #include "shared/Statistic.h"
-#if __has_include("runner/NewMoveimentPlatform.h")
-#include "runner/NewMoveimentPlatform.h"
-#define ZUMI_SCREENS_HAS_PLATFORM 1
-#endif
 
 namespace screens {
 
@@ -33,17 +30,6 @@ using shared::Statistic;
 namespace {
 
 constexpr std::string_view kFirstLanguageKey = "FirstLanguageInTheGame";
-
-// The version check (StartTheGame) lives in its own file; until it is there a
-// start goes straight to the attempts check.
-template <class Controller>
-void StartThroughVersionCheck(Controller& ui) {
-  if constexpr (requires { ui.StartTheGame(); }) {
-    ui.StartTheGame();
-  } else {
-    ui.StartAfterVersionCheck();
-  }
-}
 
 engine::Animator* AnimatorOf(engine::GameObject* object) {
   return object != nullptr ? object->GetComponent<engine::Animator>() : nullptr;
@@ -208,7 +194,7 @@ void UIController::CanvasWithVideoOff() {
   if (Statistic::InRestartPanel) {
     RestartTheGameSecondVersion();
   } else {
-    StartThroughVersionCheck(*this);
+    StartTheGame();
   }
 }
 
@@ -382,11 +368,9 @@ engine::Routine UIController::BackToMenuCorutine() {
   SetActive(ZumiIdle, true);
   SetActive(House, true);
   parts::PlayState(AnimatorOf(RunnerZumi), "Ride");
-#ifdef ZUMI_SCREENS_HAS_PLATFORM
   if (GameManager != nullptr && GameManager->NewMoveimentPlatform != nullptr) {
     GameManager->NewMoveimentPlatform->ResetPosition();
   }
-#endif
   SetActive(Spruces, false);
 }
 

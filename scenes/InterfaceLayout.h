@@ -1,0 +1,179 @@
+#pragma once
+// Scene 0's interface, built in code: thirteen canvases with every panel, text,
+// button, input field, toggle, slider and canvas group of the screens, each
+// object named as the screen controller's field it fills, the panels' animators
+// with their "on"/"off" looks, and every button bound to its operation.
+//
+// Rects are in the portrait reference resolution (1080 x 1920, y down); every
+// layout number and colour is in InterfaceStyle below.
+//
+// What the scene still assigns afterwards (MainScene):
+//   UIController->GameManager, ->Quiz, ->SoundController, ->WebService;
+//   UIController->ZumiIdle, ->RunnerZumi, ->House, ->Spruces, ->FirstVoprosTrigger (the track's);
+//   SoundController->SoundOn / ->SoundOff = SoundOn / SoundOff, ->Canvases = LockedCanvases;
+//   the QuizView's elements from the fields below.
+// Buttons bound to the game controller (watch a video, close the video, retry,
+// reconnect, the winner form's send/edit/confirm, the top-ten refresh, the rate
+// prompt's answer) reach it through UIController->GameManager when tapped.
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "engine/Color.h"
+
+namespace engine {
+class AnimatorController;
+class Animator;
+class Button;
+class CanvasGroup;
+class GameObject;
+class Slider;
+class Text;
+}  // namespace engine
+namespace localisation {
+class LangSystem;
+}
+namespace screens {
+class RefreshButton;
+class UIController;
+}  // namespace screens
+
+namespace scenes {
+
+struct InterfaceStyle {
+  static constexpr float Width = 1080.0f;
+  static constexpr float Height = 1920.0f;
+  static constexpr float Margin = 60.0f;
+  static constexpr float PanelFadeSeconds = 0.25f;
+  static constexpr float MarkSeconds = 2.0f;  // a winner-form mark or the no-ads mark stays this long
+
+  // Colours: a dark blue night, warm pizza orange for the calls to action.
+  static constexpr engine::Color Backdrop = engine::Color::FromBytes(18, 22, 48, 150);
+  static constexpr engine::Color Dim = engine::Color::FromBytes(8, 10, 24, 190);
+  static constexpr engine::Color Card = engine::Color::FromBytes(250, 247, 240, 245);
+  static constexpr engine::Color CardDark = engine::Color::FromBytes(34, 40, 78, 235);
+  static constexpr engine::Color Accent = engine::Color::FromBytes(255, 122, 26, 255);
+  static constexpr engine::Color AccentSoft = engine::Color::FromBytes(255, 196, 120, 255);
+  static constexpr engine::Color Good = engine::Color::FromBytes(46, 184, 114, 255);
+  static constexpr engine::Color Bad = engine::Color::FromBytes(224, 67, 59, 255);
+  static constexpr engine::Color Round = engine::Color::FromBytes(255, 255, 255, 60);
+  static constexpr engine::Color Ink = engine::Color::FromBytes(34, 34, 46, 255);
+  static constexpr engine::Color InkSoft = engine::Color::FromBytes(96, 98, 120, 255);
+  static constexpr engine::Color Light = engine::Color::FromBytes(255, 255, 255, 255);
+  static constexpr engine::Color FieldBack = engine::Color::FromBytes(255, 255, 255, 255);
+  static constexpr engine::Color QuizBack = engine::Color::FromBytes(0, 0, 0, 200);  // the quiz view's resting colour
+
+  static constexpr int TitleSize = 60;
+  static constexpr int HeadingSize = 46;
+  static constexpr int BodySize = 36;
+  static constexpr int SmallSize = 28;
+  static constexpr int ValueSize = 48;
+  static constexpr int BigValueSize = 120;
+  static constexpr int ButtonSize = 52;
+  static constexpr int IconSize = 56;
+};
+
+// Sorting orders of the thirteen canvases, bottom first.
+enum class InterfaceCanvas : int {
+  VictorineZone = 10,
+  StartBack = 20,
+  ScoreZone = 30,
+  Top10 = 40,
+  Info = 41,
+  Language = 42,
+  Attempts = 50,
+  Ocenka = 51,
+  Pobeda = 52,
+  Video = 60,
+  Privet = 70,
+  WrongVersion = 71,
+  Server = 80,
+};
+
+// Names of the controls that carry no field of their own (tests tap them by name).
+struct InterfaceNames {
+  static constexpr std::string_view PlayButton = "PlayButton";
+  static constexpr std::string_view MoreButton = "MoreButton";
+  static constexpr std::string_view Drawer = "Drawer";
+  static constexpr std::string_view RatingButton = "RatingButton";
+  static constexpr std::string_view InfoButton = "InfoButton";
+  static constexpr std::string_view LanguageButton = "LanguageButton";
+  static constexpr std::string_view RavadevoButton = "RavadevoButton";
+  static constexpr std::string_view ARButton = "ARButton";
+  static constexpr std::string_view SoundOn = "SoundOn";
+  static constexpr std::string_view SoundOff = "SoundOff";
+  static constexpr std::string_view RestartButton = "RestartButton";
+  static constexpr std::string_view HomeButton = "HomeButton";
+  static constexpr std::string_view RefreshButton = "RefreshButton";
+  static constexpr std::string_view RefreshCaption = "RefreshCaption";
+  static constexpr std::string_view Top10CloseButton = "Top10CloseButton";
+  static constexpr std::string_view GoodOcenkaButton = "GoodOcenkaButton";
+  static constexpr std::string_view BadOcenkaButton = "BadOcenkaButton";
+  static constexpr std::string_view SendButtonFirst = "SendButtonFirst";
+  static constexpr std::string_view SendPobedaCloseButton = "SendPobedaCloseButton";
+  static constexpr std::string_view PoliticButton = "PoliticButton";
+  static constexpr std::string_view PravkaButton = "PravkaButton";
+  static constexpr std::string_view SendButton = "SendButton";
+  static constexpr std::string_view AttemptsCloseButton = "AttemptsCloseButton";
+  static constexpr std::string_view PrivetFirstButton = "PrivetFirstButton";
+  static constexpr std::string_view RussianButton = "RussianButton";
+  static constexpr std::string_view EnglishButton = "EnglishButton";
+  static constexpr std::string_view LanguageOkButton = "LanguageOkButton";
+  static constexpr std::string_view RulesButton = "RulesButton";
+  static constexpr std::string_view InfoCloseButton = "InfoCloseButton";
+  static constexpr std::string_view RulesOkButton = "RulesOkButton";
+  static constexpr std::string_view RetryButton = "RetryButton";
+  static constexpr std::string_view BlockCanvasButton = "BlockCanvasButton";
+  static constexpr std::string_view InStoreButton = "InStoreButton";
+  static constexpr std::string_view WrongVersionCloseButton = "WrongVersionCloseButton";
+  static constexpr std::string_view NoAdsMark = "NoAdsMark";
+  static constexpr std::string_view NameMark = "NameMark";
+  static constexpr std::string_view TownMark = "TownMark";
+  static constexpr std::string_view NumberMark = "NumberMark";
+  static constexpr std::string_view PolicityMark = "PolicityMark";
+  static constexpr std::string_view QuestionText = "QuestionText";
+  static constexpr std::string_view TextTable = "TextTable";
+  static constexpr std::string_view TimeBar = "TimeBar";
+  static constexpr std::string_view RewardVideo = "RewardVideo";
+};
+
+struct InterfaceLayout {
+  screens::UIController* UIController = nullptr;
+  screens::RefreshButton* RefreshButton = nullptr;
+
+  // For the sound controller.
+  engine::GameObject* SoundOn = nullptr;
+  engine::GameObject* SoundOff = nullptr;
+  std::array<engine::CanvasGroup*, 13> LockedCanvases{};
+
+  // For the quiz view.
+  engine::Text* QuestionText = nullptr;
+  std::array<engine::Text*, 3> Answer{};
+  std::array<engine::Button*, 3> AnswerButton{};
+  engine::GameObject* TextTable = nullptr;
+  engine::Slider* Timer = nullptr;
+  engine::Animator* VictorineZone = nullptr;
+
+  engine::GameObject* MainCamera = nullptr;  // the camera with its animator (menu and run views)
+};
+
+// Panel looks. A panel is "Hidden" at first (or "Shown" when it starts on
+// screen); its show trigger fades it in ("On", then "Shown"), its hide trigger
+// fades it out ("Off"). Marks are extra triggers that pass through a short
+// state named "Mark" + trigger and come back to "Shown".
+std::shared_ptr<engine::AnimatorController> PanelLook(std::string_view showTrigger = "on",
+                                                      std::string_view hideTrigger = "off",
+                                                      bool startsShown = false,
+                                                      std::initializer_list<std::string_view> marks = {});
+// The camera's states: "Menu" (looking at the idle runner), "Start" (behind the
+// runner), "MainCameraBlaBla" (the restart swing into "Start") and
+// "ToHomeCamera" (the swing back into "Menu"); triggers "Menu" and "Start".
+std::shared_ptr<engine::AnimatorController> CameraLook();
+
+// Builds the interface into the scene being built (or the active scene).
+// `langSystem` serves the language panel's two choices; it may be null in tests.
+InterfaceLayout BuildInterfaceLayout(localisation::LangSystem* langSystem = nullptr);
+
+}  // namespace scenes
