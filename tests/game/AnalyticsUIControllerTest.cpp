@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,27 +37,27 @@ class UIControllerAnalyticsTest : public AnalyticsFixture {
 
 TEST_F(UIControllerAnalyticsTest, EachReportingOperationReportsItsEventAndSendsAtOnce) {
   struct Case {
-    void (UIController::*report)();
+    std::function<void(UIController&)> report;
     const char* event;
   };
   const Case cases[] = {
-      {&UIController::SendEventRavadevo, "Ravadevo"},
-      {&UIController::SendEventARRavadevo, "ARRavadevo"},
-      {&UIController::SendEventZumiRating, "ZumiRating"},
-      {&UIController::SendEventRefreshZumiRating, "ZumiRating"},
-      {&UIController::SendEventRules, "Rules"},
-      {&UIController::SendEventInfo, "Info"},
-      {&UIController::SendEventSoundOn, "SoundOn"},
-      {&UIController::SendEventSoundOff, "SoundOff"},
-      {&UIController::SendEventStartTheGame, "StartTheGame"},
-      {&UIController::SendEventRestartTheGame, "RestartTheGame"},
-      {&UIController::SendEventUpdateApp, "UpdateApp"},
-      {&UIController::SendEventReconnect, "Reconnect"},
-      {&UIController::SendEventTouchedBlockCanvas, "TouchedBlockCanvas"},
+      {[](UIController& c) { c.SendEventRavadevo(); }, "Ravadevo"},
+      {[](UIController& c) { c.SendEventARRavadevo(); }, "ARRavadevo"},
+      {[](UIController& c) { c.SendEventZumiRating(); }, "ZumiRating"},
+      {[](UIController& c) { c.SendEventRefreshZumiRating(); }, "ZumiRating"},
+      {[](UIController& c) { c.SendEventRules(); }, "Rules"},
+      {[](UIController& c) { c.SendEventInfo(); }, "Info"},
+      {[](UIController& c) { c.SendEventSoundOn(); }, "SoundOn"},
+      {[](UIController& c) { c.SendEventSoundOff(); }, "SoundOff"},
+      {[](UIController& c) { c.SendEventStartTheGame(); }, "StartTheGame"},
+      {[](UIController& c) { c.SendEventRestartTheGame(); }, "RestartTheGame"},
+      {[](UIController& c) { c.SendEventUpdateApp(); }, "UpdateApp"},
+      {[](UIController& c) { c.SendEventReconnect(); }, "Reconnect"},
+      {[](UIController& c) { c.SendEventTouchedBlockCanvas(); }, "TouchedBlockCanvas"},
   };
   for (const Case& c : cases) {
     mobile->Clear();
-    (ui->*c.report)();
+    c.report(*ui);
     const auto entries = mobile->Entries();
     ASSERT_EQ(entries.size(), 1u) << c.event;
     EXPECT_EQ(entries[0].name, c.event);
