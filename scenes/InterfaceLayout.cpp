@@ -243,14 +243,6 @@ struct Builder {
   }
 };
 
-// Calls an info-panel operation of the controller when the class has it.
-#define ZUMI_INFO_CALL(op, ...)                            \
-  [&](auto& u) {                                           \
-    if constexpr (requires { u.op(__VA_ARGS__); }) {       \
-      u.op(__VA_ARGS__);                                   \
-    }                                                      \
-  }
-
 using B = Builder;
 
 // ------------------------------------------------------------- screens ----
@@ -585,9 +577,9 @@ void BuildInfo(const B& b, engine::CanvasGroup** group) {
       button.onClick += [&ui, member, call] { call(ui, member); };
       x += 150;
     };
-    link(settings.vkPages, "VK", [](auto& u, const std::string& k) { ZUMI_INFO_CALL(VKLink, k)(u); });
-    link(settings.telegramPages, "TG", [](auto& u, const std::string& k) { ZUMI_INFO_CALL(TelegaLink, k)(u); });
-    link(settings.instagramPages, "IG", [](auto& u, const std::string& k) { ZUMI_INFO_CALL(InstaLink, k)(u); });
+    link(settings.vkPages, "VK", [](screens::UIController& u, const std::string& k) { u.VKLink(k); });
+    link(settings.telegramPages, "TG", [](screens::UIController& u, const std::string& k) { u.TelegaLink(k); });
+    link(settings.instagramPages, "IG", [](screens::UIController& u, const std::string& k) { u.InstaLink(k); });
     y += rowH;
     ++row;
   }
@@ -599,7 +591,7 @@ void BuildInfo(const B& b, engine::CanvasGroup** group) {
     const std::string key = entry.first;
     engine::Button& button = B::Button(p, "MBinfo_" + key, x, 1170, 280, 90, S::CardDark);
     B::Caption(button, "MBinfoCaption_" + key, S::SmallSize - 4, S::Light, key);
-    button.onClick += [&ui, key] { ZUMI_INFO_CALL(MBinfo, key)(ui); };
+    button.onClick += [&ui, key] { ui.MBinfo(key); };
     x += 300;
   }
   ui.Info14 = &B::Label(p, "Info14", S::Margin, 1275, w, 56, S::SmallSize, S::InkSoft);
@@ -609,7 +601,10 @@ void BuildInfo(const B& b, engine::CanvasGroup** group) {
   engine::Button& rules = B::Button(p, N::RulesButton, S::Margin, 1580, 540, 150, S::Accent);
   ui.Rules1 = &B::Caption(rules, "Rules1", S::ButtonSize, S::Light);
   b.Click(rules);
-  rules.onClick += [&ui] { ZUMI_INFO_CALL(RulesOn)(ui); };
+  b.Bind(rules, [](screens::UIController& u) {
+    u.RulesOn();
+    u.SendEventRules();
+  });
   engine::Button& close = B::Button(p, N::InfoCloseButton, 640, 1580, 300, 150, S::CardDark);
   B::Caption(close, "InfoCloseIcon", S::IconSize, S::Light, "✕");
   b.Click(close);
@@ -623,7 +618,7 @@ void BuildInfo(const B& b, engine::CanvasGroup** group) {
   engine::Button& ok = B::Button(rp, N::RulesOkButton, 250, 1500, 500, 150, S::Accent);
   ui.GoodButton = &B::Caption(ok, "GoodButton", S::ButtonSize, S::Light);
   b.Click(ok);
-  ok.onClick += [&ui] { ZUMI_INFO_CALL(RulesOff)(ui); };
+  b.Bind(ok, [](screens::UIController& u) { u.RulesOff(); });
 }
 
 void BuildLanguage(const B& b, localisation::LangSystem* langSystem, engine::CanvasGroup** group) {
@@ -767,7 +762,7 @@ void BuildWinnerForm(const B& b, engine::CanvasGroup** group) {
   ui.Politic = &toggle.AddComponent<engine::Toggle>();
   engine::Button& policy = B::Button(e, N::PoliticButton, 170, 1050, 730, 90, S::CardDark);
   B::Caption(policy, "PoliticIcon", S::BodySize, S::Light, "i");
-  policy.onClick += [&ui] { ZUMI_INFO_CALL(PoliticButton)(ui); };
+  b.Bind(policy, [](screens::UIController& u) { u.PoliticButton(); });
 
   engine::Button& send = B::Button(e, N::SendButtonFirst, S::Margin, 1260, 560, 160, S::Accent);
   ui.Send = &B::Caption(send, "Send", S::ButtonSize, S::Light);
