@@ -1,0 +1,124 @@
+#include "scenes/TrackLayout.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Rigidbody.h"
+#include "runner/LevelDvij.h"
+#include "runner/MovingPlatform.h"
+#include "runner/NewMoveimentPlatform.h"
+#include "runner/Run.h"
+#include "runner/SpeedController.h"
+
+namespace scenes {
+namespace {
+
+using N = TrackNumbers;
+
+std::shared_ptr<engine::AnimatorController> RunnerStates() {
+  auto states = std::make_shared<engine::AnimatorController>();
+  states->AddState(std::string(runner::Run::StateRide));
+  states->AddState(std::string(runner::Run::StateObstacleR), N::JumpSeconds, std::string(runner::Run::StateRide));
+  states->AddState(std::string(runner::Run::StateObstacleLeft), N::JumpSeconds, std::string(runner::Run::StateRide));
+  states->AddState(std::string(runner::Run::StateBadFinish), N::CrashSeconds);
+  return states;
+}
+
+engine::GameObject& Zone(engine::GameObject& tile, std::string name, std::string_view tag, float z, float depth,
+                         float height) {
+  auto& zone = engine::GameObject::Create(std::move(name), tile);
+  zone.tag = std::string(tag);
+  zone.transform().SetLocalPosition({0.0f, height * 0.5f, z});
+  auto& box = zone.AddComponent<engine::BoxCollider>();
+  box.isTrigger = true;
+  box.size = {N::TileWidth, height, depth};
+  return zone;
+}
+
+engine::GameObject& Tile(engine::GameObject& track, std::string name, engine::Vector3 home, std::string_view checkTag,
+                         const std::string& suffix) {
+  auto& tile = engine::GameObject::Create(std::move(name), track);
+  tile.transform().SetPosition(home);
+  Zone(tile, std::string(checkTag) + suffix, checkTag, N::CheckZ, N::ZoneDepth, N::ZoneHeight);
+  Zone(tile, "Prep" + suffix, runner::Run::TagPrep, N::ObstacleZ, N::ObstacleDepth, N::ObstacleHeight);
+  Zone(tile, "NewVopros" + suffix, runner::Run::TagNewVopros, N::QuestionZ, N::ZoneDepth, N::ZoneHeight);
+  return tile;
+}
+
+engine::Transform& Marker(std::string name, engine::Vector3 position) {
+  auto& marker = engine::GameObject::Create(std::move(name));
+  marker.transform().SetPosition(position);
+  return marker.transform();
+}
+
+runner::Run& Runner(engine::GameObject& object) {
+  object.transform().SetPosition(N::RunnerPosition);
+  auto& capsule = object.AddComponent<engine::CapsuleCollider>();
+  capsule.radius = N::RunnerRadius;
+  capsule.height = N::RunnerHeight;
+  capsule.center = {0.0f, N::RunnerHeight * 0.5f, 0.0f};
+  // It only has to report leaving the zones: no gravity, no forces, no motion.
+  auto& body = object.AddComponent<engine::Rigidbody>();
+  body.useGravity = false;
+  body.isKinematic = true;
+  body.constraints = engine::RigidbodyConstraints::FreezeAll;
+  object.AddComponent<engine::Animator>(RunnerStates());
+  return object.AddComponent<runner::Run>();
+}
+
+void Decor(TrackLayout& layout) {
+  auto& spawn = engine::GameObject::Create("DecorSpawn");
+  spawn.transform().SetPosition(N::DecorSpawn);
+  for (int i = 0; i < 2; ++i) {
+    auto& decor = engine::GameObject::Create("Decor" + std::to_string(i + 1));
+    decor.transform().SetPosition(N::DecorStart[i]);
+    decor.AddComponent<runner::LevelDvij>();
+    decor.AddComponent<runner::MovingPlatform>().Point = &spawn;
+  }
+  layout.House = &engine::GameObject::Create("House");
+  layout.House->transform().SetPosition(N::HousePosition);
+  layout.Spruces = &engine::GameObject::Create("Spruces");
+  layout.Spruces->transform().SetPosition(N::SprucesPosition);
+  layout.Spruces->SetActive(false);
+  layout.ZumiIdle = &engine::GameObject::Create("ZumiIdle");
+  layout.ZumiIdle->transform().SetPosition(N::ZumiIdlePosition);
+  layout.ZumiIdle->AddComponent<engine::Animator>();
+}
+
+}  // namespace
+
+TrackLayout BuildTrackLayout() {
+  TrackLayout layout;
+  layout.RunnerZumi = &engine::GameObject::Create("RunnerZumi");
+  layout.Run = &Runner(*layout.RunnerZumi);
+
+  auto& track = engine::GameObject::Create("Track");
+  layout.Tile1 = &Tile(track, "Tile1", N::Tile1Home, runner::Run::TagProvL, "1");
+  layout.Tile2 = &Tile(track, "Tile2", N::Tile2Home, runner::Run::TagProvR, "2");
+  layout.FirstVopros =
+      &Zone(*layout.Tile1, "FirstVopros", runner::Run::TagFirstVopros, N::FirstVoprosZ, N::ZoneDepth, N::ZoneHeight);
+  layout.Tile1Transform = &Marker("Tile1Transform", N::Tile1Home);
+  layout.Tile2Transform = &Marker("Tile2Transform", N::Tile2Home);
+
+  auto& conveyor = track.AddComponent<runner::NewMoveimentPlatform>();
+  conveyor.Tile1 = layout.Tile1;
+  conveyor.Tile2 = layout.Tile2;
+  layout.NewMoveimentPlatform = &conveyor;
+
+  layout.SpeedController = &engine::GameObject::Create("SpeedController").AddComponent<runner::SpeedController>();
+
+  runner::Run& run = *layout.Run;
+  run.Tile1 = layout.Tile1;
+  run.Tile2 = layout.Tile2;
+  run.Tile1Transform = layout.Tile1Transform;
+  run.Tile2Transform = layout.Tile2Transform;
+
+  Decor(layout);
+  return layout;
+}
+
+}  // namespace scenes

@@ -1,0 +1,221 @@
+#include "tests/support/SceneFixture.h"
+
+#include <cmath>
+
+#include "analytics/AnalyticsSink.h"
+#include "engine/AudioBackend.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/InputField.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Selectable.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "game/GameManager.h"
+#include "localisation/LangSystem.h"
+#include "quiz/Quiz.h"
+#include "quiz/QuizView.h"
+#include "runner/NewMoveimentPlatform.h"
+#include "runner/Run.h"
+#include "scenes/InterfaceLayout.h"
+#include "scenes/MainScene.h"
+#include "screens/RefreshButton.h"
+#include "screens/UIController.h"
+#include "shared/BuildSettings.h"
+#include "shared/Statistic.h"
+
+namespace testsupport {
+namespace {
+
+engine::GameObject* FindIn(engine::GameObject& object, std::string_view name) {
+  if (object.name == name) return &object;
+  for (const auto& child : object.children()) {
+    if (engine::GameObject* found = FindIn(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+void ResetClassLevelState() {
+  shared::Statistic::Reset();
+  runner::Run::ResetClassState();
+  game::GameManager::ResetClassState();
+  localisation::LangSystem::Reset();
+  screens::RefreshButton::ResetClassState();
+  analytics::AnalyticsSinks::Clear();
+}
+
+}  // namespace
+
+SceneFixture::SceneFixture(unsigned seed) {
+  engine::Engine::Reset();
+  ResetClassLevelState();
+  engine::Prefs::OpenInMemory();
+  audio_ = &engine::AudioBackend::UseNull();
+  engine::Log::Clear();
+  engine::Random::Seed(seed);
+  analytics_ = std::make_shared<analytics::AnalyticsRecorder>();
+  analytics::AnalyticsSinks::Add(analytics::Service::Mobile, analytics_);
+  analytics::AnalyticsSinks::Add(analytics::Service::Social, analytics_);
+
+  shared::BuildSettings settings = shared::BuildSettings::LoadDefault();
+  settings.webBase = std::string(kWebBase);
+  settings.hubUrl = std::string(kHubUrl);
+  shared::BuildSettings::Set(settings);
+
+  ScriptHealthyServer();
+}
+
+SceneFixture::~SceneFixture() {
+  // The scene goes first: its components still hold the fakes.
+  engine::Engine::Reset();
+  ResetClassLevelState();
+  shared::BuildSettings::Reset();
+}
+
+void SceneFixture::Load() {
+  scenes::MainScene::Register({&hub, &http});
+  engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+  loaded_ = true;
+}
+
+void SceneFixture::PrepareLaterLaunch() {
+  engine::Prefs::SetInt("FirstLanguageInTheGame", 1);
+  ScriptNoQuestionDownload();
+  http.Respond(WebUrl("/weatherforecast/versionofapp"), 200, "3");
+}
+
+bool SceneFixture::OpenMenu(float maxSeconds) {
+  if (!loaded_) Load();
+  return RunUntil([this] { return gameManager() != nullptr && gameManager()->chikibamboni; }, maxSeconds);
+}
+
+bool SceneFixture::StartRun(float maxSeconds) {
+  if (!Tap(scenes::InterfaceNames::PlayButton)) return false;
+  return RunUntil([] { return shared::Statistic::isGameStart && shared::Statistic::Speed > 0.0f; }, maxSeconds);
+}
+
+bool SceneFixture::TapAnswer(bool right) {
+  const quiz::QuizView* view = quizView();
+  const quiz::Quiz* bank = quiz();
+  if (view == nullptr || bank == nullptr) return false;
+  for (const engine::Button* button : view->AnswerButton) {
+    if (button == nullptr) continue;
+    const bool showsRight = quiz::QuizView::AnswerTextOf(*button) == bank->currentAnswer;
+    if (showsRight == right) return Tap(button->gameObject().name);
+  }
+  return false;
+}
+
+std::string SceneFixture::AnswerButtonShowing(std::string_view text) const {
+  const quiz::QuizView* view = quizView();
+  if (view == nullptr) return {};
+  for (const engine::Button* button : view->AnswerButton) {
+    if (button != nullptr && quiz::QuizView::AnswerTextOf(*button) == text) return button->gameObject().name;
+  }
+  return {};
+}
+
+game::GameManager* SceneFixture::gameManager() const { return Get<game::GameManager>(); }
+screens::UIController* SceneFixture::uiController() const { return Get<screens::UIController>(); }
+runner::Run* SceneFixture::run() const { return Get<runner::Run>(); }
+runner::NewMoveimentPlatform* SceneFixture::track() const { return Get<runner::NewMoveimentPlatform>(); }
+quiz::QuizView* SceneFixture::quizView() const { return Get<quiz::QuizView>(); }
+quiz::Quiz* SceneFixture::quiz() const { return Get<quiz::Quiz>(); }
+
+void SceneFixture::Step(float dt) { engine::Engine::Tick(dt); }
+
+void SceneFixture::Frames(int count, float dt) {
+  for (int i = 0; i < count; ++i) Step(dt);
+}
+
+void SceneFixture::RunFor(float seconds, float dt) {
+  Frames(static_cast<int>(std::lround(seconds / dt)), dt);
+}
+
+bool SceneFixture::RunUntil(const std::function<bool()>& condition, float maxSeconds, float dt) {
+  const int limit = static_cast<int>(std::ceil(maxSeconds / dt));
+  for (int i = 0; i < limit; ++i) {
+    if (condition()) return true;
+    Step(dt);
+  }
+  return condition();
+}
+
+bool SceneFixture::Tap(std::string_view objectName) { return engine::UI::Tap(objectName); }
+
+bool SceneFixture::Type(std::string_view objectName, const std::string& text) {
+  return engine::UI::TypeInto(objectName, text);
+}
+
+std::string SceneFixture::TextOf(std::string_view objectName) const {
+  const engine::GameObject* object = Find(objectName);
+  const engine::Text* label = object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  return label != nullptr ? label->plainText() : std::string();
+}
+
+std::string SceneFixture::RawTextOf(std::string_view objectName) const {
+  const engine::GameObject* object = Find(objectName);
+  const engine::Text* label = object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  return label != nullptr ? label->text : std::string();
+}
+
+bool SceneFixture::IsTappable(std::string_view objectName) const {
+  const engine::GameObject* object = Find(objectName);
+  const auto* control = object != nullptr ? object->GetComponent<engine::Selectable>() : nullptr;
+  return control != nullptr && control->IsInteractable();
+}
+
+engine::GameObject* SceneFixture::Find(std::string_view name) const {
+  for (engine::GameObject* root : Roots()) {
+    if (engine::GameObject* found = FindIn(*root, name)) return found;
+  }
+  return nullptr;
+}
+
+std::vector<engine::GameObject*> SceneFixture::Roots() const {
+  std::vector<engine::GameObject*> roots;
+  for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
+    for (const auto& root : scene->roots()) roots.push_back(root.get());
+  }
+  return roots;
+}
+
+std::vector<std::string> SceneFixture::PlayedClips() const {
+  std::vector<std::string> clips;
+  for (const auto& record : audio_->records()) {
+    if (record.kind == engine::NullAudioBackend::Record::Kind::Play ||
+        record.kind == engine::NullAudioBackend::Record::Kind::OneShot) {
+      clips.push_back(record.clip);
+    }
+  }
+  return clips;
+}
+
+bool SceneFixture::LogContains(std::string_view fragment) const { return engine::Log::Contains(fragment); }
+
+void SceneFixture::ScriptHealthyServer() {
+  hub.Answer("CheckUser", "true");
+  hub.Answer("GetRating", 15);
+  hub.Answer("CountUsers", 250.0);
+  hub.Answer("TOPScore", 300.0);
+  hub.Answer("GetTop10Scores", nlohmann::json::array({900.0, 800.0, 700.0, 600.0, 500.0, 450.0, 400.0, 350.0, 320.0, 300.0}));
+  hub.Answer("GetScore", 0);
+  hub.Answer("GetAttemps", 5);
+  hub.Answer("GetTimeForAttempts", 0);
+  hub.Answer("GetTime", 3u * 86400000u);
+  hub.Answer("CheckWinner", false);
+  hub.Answer("GetAccess", true);
+  hub.Answer("GetChampionshipStatus", false);
+  hub.Answer("GetAdsAttemps", 3);
+  hub.Answer("GetMaxAddsAttempts", 3);
+}
+
+void SceneFixture::ScriptNoQuestionDownload() {
+  http.Respond(WebUrl("/weatherforecast/versionofquestions"), 200, "0");
+}
+
+}  // namespace testsupport
