@@ -11,6 +11,7 @@
 #include "tests/support/FakeHubConnection.h"
 #include "audio/SoundController.h"
 #include "engine/Animator.h"
+#include "engine/Canvas.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
