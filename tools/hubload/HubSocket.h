@@ -1,0 +1,59 @@
+#pragma once
+// One hub connection on Boost.Beast: negotiate, the WebSocket, the JSON handshake, then framed
+// records each way. Only the tool's own .cpp files include this header.
+#include <utility>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <nlohmann/json.hpp>
+
+#include "tools/hubload/LoopbackTarget.h"
+
+namespace hubload {
+
+// The hub broke the protocol or closed the connection.
+struct WireError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HubSocket {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `received`, when given, counts every WebSocket message that arrives (a sign of life).
+    explicit HubSocket(boost::asio::any_io_executor executor, std::atomic<int64_t>* received = nullptr);
+
+    // POST PATH/negotiate?negotiateVersion=1, the WebSocket to PATH?id=TOKEN and the handshake.
+    // `timeout` bounds each step.
+    boost::asio::awaitable<void> Open(const Target& target, std::chrono::milliseconds timeout);
+    // Sends one record (already framed), as one text message.
+    boost::asio::awaitable<void> Send(std::string frame);
+    // The next hub message. A close message from the hub throws WireError with its error text.
+    boost::asio::awaitable<nlohmann::json> Next();
+    // A polite goodbye: the hub's close message, then the WebSocket close.
+    boost::asio::awaitable<void> Close();
+
+    Clock::time_point LastSent() const { return lastSent_; }
+
+private:
+    boost::asio::awaitable<std::string> Negotiate(const Target& target, std::chrono::milliseconds timeout);
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+    boost::beast::flat_buffer buffer_;
+    std::string tail_;
+    std::deque<std::string> records_;
+    std::atomic<int64_t>* received_;
+    Clock::time_point lastSent_{};
+};
+
+}  // namespace hubload
