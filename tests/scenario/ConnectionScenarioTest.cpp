@@ -1,0 +1,121 @@
+// The rating server's connection on the real scene 0: a server that never
+// answers and the retry button, a closed rating, a connection lost in the menu
+// or during a run and the reconnect button.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/Text.h"
+#include "quiz/QuizView.h"
+#include "game/GameManager.h"
+#include "scenes/InterfaceLayout.h"
+#include "screens/UIController.h"
+#include "shared/Statistic.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+using game::GameManager;
+using scenes::InterfaceNames;
+using testsupport::FakeHubConnection;
+using testsupport::SceneFixture;
+
+class ConnectionScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { scene.PrepareLaterLaunch(); }
+
+  void Load() {
+    scene.Load();
+    scene.gameManager()->tickInterval = std::chrono::hours(24);
+  }
+  screens::UIController& Ui() const { return *scene.uiController(); }
+  int NoticeShown() const { return Ui().BedaSinternetom->GetComponent<engine::Animator>()->TriggerCount("on"); }
+
+  SceneFixture scene;
+};
+
+TEST_F(ConnectionScenarioTest, ServerThatNeverAnswersShowsTheErrorPanelAndRetryConnects) {
+  scene.hub.ScriptStart(FakeHubConnection::Outcome::Hold);
+  Load();
+  scene.RunFor(9.9f);
+  EXPECT_FALSE(scene.LogContains(GameManager::kNoConnectionLog));
+  EXPECT_TRUE(Ui().LoadServer->activeSelf());
+  scene.RunFor(0.2f);
+  EXPECT_TRUE(scene.LogContains(GameManager::kNoConnectionLog));
+  EXPECT_TRUE(Ui().Oshibka->activeSelf());
+  EXPECT_FALSE(Ui().LoadServer->activeSelf());
+  EXPECT_GT(scene.gameManager()->timeTenSec, -3.0f);
+  EXPECT_LT(scene.gameManager()->timeTenSec, 0.0f);
+
+  ASSERT_TRUE(scene.Tap(InterfaceNames::RetryButton));
+  EXPECT_FALSE(Ui().Oshibka->activeSelf());
+  EXPECT_TRUE(Ui().LoadServer->activeSelf());
+  scene.hub.CompleteStart();
+  ASSERT_TRUE(scene.OpenMenu());
+  EXPECT_EQ(scene.hub.CountOf("GetTop10Scores"), 1u);
+}
+
+TEST_F(ConnectionScenarioTest, ClosedRatingShowsItsPanelAndNoLostNotice) {
+  scene.hub.Answer("GetAccess", false);
+  Load();
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().ServerIsOff->TriggerCount("on") == 1; }, 2.0f));
+  EXPECT_FALSE(Ui().LoadServer->activeSelf());
+  scene.hub.Drop();
+  scene.RunFor(1.0f);
+  EXPECT_EQ(NoticeShown(), 0);
+  EXPECT_FALSE(scene.gameManager()->chikibamboni);
+}
+
+TEST_F(ConnectionScenarioTest, LostInTheMenuShowsTheNoticeOnceAndReconnectRestoresTheMenu) {
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);
+  scene.hub.Drop();
+  scene.RunFor(1.0f);
+  EXPECT_EQ(NoticeShown(), 1);
+  EXPECT_EQ(Ui().BlockCanvas->TriggerCount("on"), 1);
+  EXPECT_TRUE(Ui().BedaSinternetom2->activeSelf());
+
+  scene.hub.Answer("GetAttemps", 4);
+  scene.hub.Answer("GetRating", 12);
+  ASSERT_TRUE(scene.Tap("ReconnectButton"));
+  EXPECT_FALSE(Ui().ReconnectButton->interactable);
+  scene.RunFor(0.5f);
+  EXPECT_EQ(Ui().BlockCanvas->TriggerCount("off"), 1);
+  EXPECT_FALSE(Ui().BedaSinternetom2->activeSelf());
+  EXPECT_EQ(Ui().AtemmptsInMenu->text, "4 из 5");
+  EXPECT_EQ(Ui().PositionCountResult->text, "12");
+  scene.RunFor(5.0f);
+  EXPECT_TRUE(Ui().ReconnectButton->interactable);
+  EXPECT_EQ(NoticeShown(), 1);
+}
+
+TEST_F(ConnectionScenarioTest, LostDuringARunShowsNothingUntilTheMenuIsBack) {
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  ASSERT_TRUE(scene.StartRun());
+  scene.hub.Drop();
+  scene.RunFor(2.0f);
+  EXPECT_EQ(NoticeShown(), 0);
+
+  // The run ends without the server: its result still shows.
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
+  EXPECT_FALSE(shared::Statistic::isGameStart);
+  EXPECT_EQ(NoticeShown(), 0);
+
+  // A restart meets the lost connection and goes back to the menu, where the notice shows.
+  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.Tap(InterfaceNames::RestartButton));
+  scene.RunFor(1.0f);
+  EXPECT_TRUE(Ui().ZumiIdle->activeSelf());
+  EXPECT_EQ(NoticeShown(), 1);
+}
+
+}  // namespace
