@@ -17,6 +17,10 @@
 #include "shared/Statistic.h"
 #include "tests/support/SceneFixture.h"
 
+// GCC sees the malloc inside the replaced operator new and the free inside the
+// replaced operator delete and warns of a mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long long> g_allocations{0};
 }
