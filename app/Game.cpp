@@ -1,0 +1,266 @@
+#include "app/Game.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "analytics/AnalyticsSink.h"
+#include "analytics/EventFile.h"
+#include "app/Autoplay.h"
+#include "app/RatingServerChoice.h"
+#include "app/UrlOpener.h"
+#include "app/VideoPicture.h"
+#include "app/WorldLooks.h"
+#include "engine/Application.h"
+#include "engine/AudioBackend.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/sdl/Display.h"
+#include "engine/sdl/EventPump.h"
+#include "engine/sdl/FrameRenderer.h"
+#include "engine/sdl/SdlAudioBackend.h"
+#include "net/HttpClient.h"
+#include "net/HubConnection.h"
+#include "scenes/MainScene.h"
+#include "server/ServerLog.h"
+#include "shared/BuildSettings.h"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.25;
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* v = std::getenv(name); v != nullptr && *v != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::atomic<bool>& Game::stopRequested() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
+Game::Game(Options options) : options_(std::move(options)) {}
+
+Game::~Game() { ShutDown(); }
+
+void Game::SetUp() {
+  engine::Log::SetEcho(options_.verbose);
+  dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+  std::filesystem::create_directories(dataDir_);
+  if (!engine::Prefs::OpenFile((dataDir_ / "prefs.sqlite").string())) {
+    throw std::runtime_error("cannot open the preferences in " + dataDir_.string());
+  }
+  const std::uint32_t seed = options_.seed.value_or(std::random_device{}());
+  engine::Random::Seed(seed);
+
+  shared::BuildSettings settings = shared::BuildSettings::LoadDefault();
+  if (!options_.server.empty()) {
+    PointAt(settings, options_.server);
+  } else if (!ServerConfigured(options_.server)) {
+    server::ServerLog::SetQuiet(!options_.verbose);
+    embedded_ = std::make_unique<EmbeddedServer>(dataDir_, settings.payloadKey);
+    PointAt(settings, embedded_->url());
+  }
+  shared::BuildSettings::Set(settings);
+  engine::Log::Info("Rating server: " + settings.hubUrl);
+
+  events_ = analytics::InstallEventFile(dataDir_ / "analytics.jsonl");
+
+  if (!options_.headless && !DisplayAvailable()) {
+    std::cerr << "zumi: no display found, running without a window (--headless)\n";
+    options_.headless = true;
+  }
+  const bool wantsPictures = !options_.screenshot.empty();
+  if (!options_.headless) {
+    OpenDisplay();
+  } else if (wantsPictures) {
+    engine::sdl::Display::Options o;
+    o.width = options_.width;
+    o.height = options_.height;
+    o.offscreen = true;
+    display_ = std::make_unique<engine::sdl::Display>(o);
+  }
+  if (display_) {
+    renderer_ = std::make_unique<engine::sdl::FrameRenderer>(*display_);
+    renderer_->backdrop = DrawBackdrop;
+    renderer_->ui().SetVideoPainter(PaintRewardVideo);
+  }
+
+  if (windowed_) {
+    engine::AudioBackend::Use(std::make_unique<engine::sdl::SdlAudioBackend>());
+    engine::Application::SetUrlOpener([](const std::string& url) { OpenInBrowser(url); });
+  } else {
+    engine::AudioBackend::UseNull();
+    engine::Application::SetUrlOpener([](const std::string& url) {
+      engine::Log::Info("Not opened without a window: " + url);
+    });
+  }
+
+  hub_ = std::make_unique<net::HubConnection>(settings.hubUrl);
+  http_ = std::make_unique<net::HttpClient>();
+  scenes::MainScene::Register({hub_.get(), http_.get()});
+  engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+
+  if (options_.autoplay > 0) {
+    Autoplayer::Tapper tap = [](engine::Vector2 at) { return engine::sdl::EventPump::Tap(at); };
+    autoplay_ = std::make_unique<Autoplayer>(options_.autoplay, seed, std::cout, std::move(tap));
+    if (!options_.screenshotAt.empty()) {
+      autoplay_->onMoment = [this](std::string_view moment) {
+        for (const auto& wanted : options_.screenshotAt) {
+          if (wanted == moment) {
+            pendingShots_.push_back(ShotFile(moment));
+          }
+        }
+      };
+    }
+  }
+}
+
+void Game::OpenDisplay() {
+  engine::sdl::Display::Options o;
+  o.width = options_.width;
+  o.height = options_.height;
+  try {
+    display_ = std::make_unique<engine::sdl::Display>(o);
+    pump_ = std::make_unique<engine::sdl::EventPump>(*display_);
+    windowed_ = true;
+  } catch (const engine::sdl::DisplayError& e) {
+    std::cerr << "zumi: no window (" << e.what() << "), running headless\n";
+    options_.headless = true;
+    display_.reset();
+  }
+}
+
+std::filesystem::path Game::ShotFile(std::string_view moment) const {
+  std::filesystem::path file = options_.screenshot;
+  const std::string stem = file.extension() == ".png" ? file.stem().string() : file.filename().string();
+  return file.parent_path() / (stem + "-" + std::string(moment) + ".png");
+}
+
+void Game::Render(bool present) {
+  if (!renderer_) {
+    return;
+  }
+  renderer_->Render(LookOf, pump_ ? pump_->pressed() : nullptr, engine::Time::unscaledTime());
+  if (present) {
+    display_->Present();
+  }
+}
+
+void Game::Capture(const std::filesystem::path& file) {
+  if (!renderer_) {
+    return;
+  }
+  if (!windowed_) {
+    Render(false);  // headless frames are drawn only when captured
+  }
+  try {
+    display_->SavePng(file);
+    std::cout << "screenshot: " << file.string() << std::endl;
+  } catch (const engine::sdl::DisplayError& e) {
+    std::cerr << "zumi: " << e.what() << "\n";
+    exitCode_ = 1;
+  }
+}
+
+int Game::Run() {
+  try {
+    SetUp();
+  } catch (const std::exception& e) {
+    std::cerr << "zumi: " << e.what() << "\n";
+    return 1;
+  }
+  const double speed = options_.speed.value_or(options_.headless && options_.autoplay > 0 ? 4.0 : 1.0);
+  long long frame = 0;
+  Clock::time_point last = Clock::now();
+  while (true) {
+    const Clock::time_point start = Clock::now();
+    if (stopRequested().load()) {
+      engine::Application::Quit();
+    }
+    if (pump_) {
+      pump_->Poll();
+    }
+    double dt = kFrameSeconds;
+    if (windowed_) {
+      dt = std::chrono::duration<double>(start - last).count();
+      dt = dt <= 0.0 ? kFrameSeconds : std::min(dt, kLongestFrame);
+    }
+    last = start;
+    engine::Engine::Tick(static_cast<float>(dt));
+    if (autoplay_) {
+      autoplay_->Frame();
+    }
+    ++frame;
+    const bool lastFrame = engine::Application::isQuitRequested() || (options_.frames && frame >= *options_.frames) ||
+                           (autoplay_ && autoplay_->finished());
+    if (lastFrame && !options_.screenshot.empty() && options_.screenshotAt.empty()) {
+      pendingShots_.push_back(options_.screenshot);
+    }
+    if (windowed_) {
+      Render(false);
+    }
+    for (const auto& file : pendingShots_) {
+      Capture(file);  // the frame just drawn (headless: drawn for the picture)
+    }
+    pendingShots_.clear();
+    if (windowed_) {
+      display_->Present();
+    }
+    if (lastFrame) {
+      break;
+    }
+    // Pace the loop: a window at its frame rate, headless at `speed` times real time.
+    const double budget = windowed_ ? kFrameSeconds : kFrameSeconds / speed;
+    const auto spent = Clock::now() - start;
+    const auto wait = std::chrono::duration<double>(budget) - spent;
+    if (wait.count() > 0.0005) {
+      std::this_thread::sleep_for(wait);
+    }
+  }
+  if (autoplay_ && !autoplay_->succeeded()) {
+    exitCode_ = autoplay_->finished() ? 1 : exitCode_;
+  }
+  ShutDown();
+  return exitCode_;
+}
+
+void Game::ShutDown() {
+  if (shutDown_) {
+    return;
+  }
+  shutDown_ = true;
+  // The scene's components hold the connection and the client: they go first.
+  engine::Engine::Reset();
+  autoplay_.reset();
+  hub_.reset();
+  http_.reset();
+  embedded_.reset();
+  analytics::AnalyticsSinks::Clear();
+  if (events_) {
+    events_->Drain();
+    events_.reset();
+  }
+  engine::AudioBackend::UseNull();
+  renderer_.reset();
+  pump_.reset();
+  display_.reset();
+  shared::BuildSettings::Reset();
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+// The zumi command line.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string server;               // --server http://HOST:PORT (the hub is at /hello)
+  std::filesystem::path dataDir;    // --data-dir; empty: the user's data folder
+  bool headless = false;            // --headless
+  int autoplay = 0;                 // --autoplay N: runs played by the autoplayer
+  std::optional<std::uint32_t> seed;  // --seed N
+  std::filesystem::path screenshot;   // --screenshot FILE
+  std::vector<std::string> screenshotAt;  // --screenshot-at menu,question,result (FILE is then a prefix)
+  std::optional<long long> frames;    // --frames N: stop after N frames (a screenshot, if asked, is of the last)
+  std::optional<double> speed;        // --speed X: game seconds per real second (headless only)
+  bool verbose = false;               // --verbose: the game's log on standard error
+  int width = 540;                    // --size WxH
+  int height = 960;
+  bool help = false;
+
+  static Options Parse(const std::vector<std::string>& args);
+  static std::string Usage();
+};
+
+// The data folder when none is given: $XDG_DATA_HOME/zumi, else ~/.local/share/zumi.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace app

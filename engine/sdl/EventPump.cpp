@@ -1,0 +1,242 @@
+#include "engine/sdl/EventPump.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/InputField.h"
+#include "engine/Selectable.h"
+#include "engine/UI.h"
+#include "engine/sdl/Display.h"
+#include "engine/sdl/UiRenderer.h"
+
+namespace engine::sdl {
+namespace {
+
+int MouseButtonIndex(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+// Drops the last UTF-8 character.
+void EraseLastCharacter(std::string& text) {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((byte & 0xC0) != 0x80) {
+      break;
+    }
+  }
+}
+
+void EndEditing(InputField* field) {
+  if (field != nullptr) {
+    UI::Focus(nullptr);
+    field->EndEdit();
+  }
+}
+
+}  // namespace
+
+EventPump::EventPump(Display& display) : display_(display) {
+  scratch_.reserve(512);
+  SDL_StopTextInput();  // on only while a field has the focus
+}
+
+EventPump::~EventPump() {
+  if (textInputOn_) {
+    SDL_StopTextInput();
+  }
+}
+
+Key EventPump::KeyOf(int scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    return static_cast<Key>(static_cast<int>(Key::A) + (scancode - SDL_SCANCODE_A));
+  }
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+    return static_cast<Key>(static_cast<int>(Key::Alpha1) + (scancode - SDL_SCANCODE_1));
+  }
+  switch (scancode) {
+    case SDL_SCANCODE_0: return Key::Alpha0;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Return;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+    case SDL_SCANCODE_UP: return Key::UpArrow;
+    case SDL_SCANCODE_DOWN: return Key::DownArrow;
+    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
+    default: return Key::None;
+  }
+}
+
+Vector2 EventPump::ToReference(Vector2 windowPixels) const {
+  return display_.viewport().ToReference(display_.WindowToOutput(windowPixels));
+}
+
+void EventPump::Poll() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    Handle(event);
+  }
+  SyncTextInput();
+}
+
+void EventPump::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      Application::Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        display_.Refresh();
+      } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        Application::NotifyPause(true);
+      } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        Application::NotifyPause(false);
+      } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closeRequested_ = true;
+        Application::Quit();
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      Application::NotifyPause(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      Application::NotifyPause(false);
+      break;
+    case SDL_MOUSEMOTION:
+      Input::FeedMouseMotion(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
+      Input::FeedMousePosition(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const int index = MouseButtonIndex(event.button.button);
+      const Vector2 at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      Input::FeedMousePosition(at.x, at.y);
+      if (index >= 0) {
+        Input::FeedMouseButton(index, down);
+      }
+      if (index == 0) {
+        down ? PointerDown(at) : PointerUp(at);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      if (down) {
+        KeyDown(event.key.keysym.scancode, event.key.repeat != 0, (event.key.keysym.mod & KMOD_CTRL) != 0);
+      } else if (UI::focused() == nullptr) {
+        if (const Key key = KeyOf(event.key.keysym.scancode); key != Key::None) {
+          Input::FeedKey(key, false);
+        }
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      TypeText(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void EventPump::PointerDown(Vector2 windowPixels) {
+  const Vector2 at = ToReference(windowPixels);
+  pressed_ = UiRenderer::ControlAt(at, scratch_);
+  if (InputField* field = UI::focused(); field != nullptr && pressed_ != field) {
+    Engine::Busy busy;
+    EndEditing(field);
+  }
+}
+
+void EventPump::PointerUp(Vector2 windowPixels) {
+  const Vector2 at = ToReference(windowPixels);
+  Selectable* was = pressed_;
+  pressed_ = nullptr;
+  if (was != nullptr && UiRenderer::ControlAt(at, scratch_) == was) {
+    UI::TapAt(at.x, at.y);
+  }
+}
+
+bool EventPump::Tap(Vector2 reference) {
+  static std::vector<GameObject*> scratch;
+  Selectable* target = UiRenderer::ControlAt(reference, scratch);
+  if (InputField* field = UI::focused(); field != nullptr && target != field) {
+    Engine::Busy busy;
+    EndEditing(field);
+  }
+  return target != nullptr && UI::TapAt(reference.x, reference.y);
+}
+
+void EventPump::KeyDown(int scancode, bool repeat, bool ctrl) {
+  InputField* field = UI::focused();
+  if (field == nullptr) {
+    if (const Key key = KeyOf(scancode); key != Key::None && !repeat) {
+      Input::FeedKey(key, true);
+    }
+    return;
+  }
+  // Keys edit the focused field; the game's keys wait until it lets go.
+  Engine::Busy busy;
+  switch (scancode) {
+    case SDL_SCANCODE_BACKSPACE: {
+      std::string text = field->text;
+      EraseLastCharacter(text);
+      field->Type(text);
+      break;
+    }
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_TAB:
+      EndEditing(field);
+      break;
+    case SDL_SCANCODE_V:
+      if (ctrl) {
+        if (char* clip = SDL_GetClipboardText(); clip != nullptr) {
+          std::string pasted = clip;
+          SDL_free(clip);
+          for (char& ch : pasted) {
+            if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+          }
+          field->Type(field->text + pasted);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void EventPump::TypeText(const char* utf8) {
+  InputField* field = UI::focused();
+  if (field == nullptr || utf8 == nullptr || *utf8 == '\0' || !UiRenderer::Usable(*field)) {
+    return;
+  }
+  Engine::Busy busy;
+  field->Type(field->text + utf8);
+}
+
+void EventPump::SyncTextInput() {
+  const bool want = UI::focused() != nullptr;
+  if (want != textInputOn_) {
+    textInputOn_ = want;
+    want ? SDL_StartTextInput() : SDL_StopTextInput();
+  }
+}
+
+}  // namespace engine::sdl

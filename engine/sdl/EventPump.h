@@ -1,0 +1,64 @@
+#pragma once
+// Turns the window's events into the engine's input: keys (by their place on the
+// keyboard, so P is P in any layout), mouse buttons, motion and position; taps and
+// clicks on the interface through the engine's tap routing (a press and a release on
+// the same control); typed text into the focused input field; resizing; closing.
+
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Vector2.h"
+
+union SDL_Event;
+
+namespace engine {
+class GameObject;
+class InputField;
+class Selectable;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class Display;
+
+class EventPump {
+ public:
+  explicit EventPump(Display& display);
+  ~EventPump();
+  EventPump(const EventPump&) = delete;
+  EventPump& operator=(const EventPump&) = delete;
+
+  // Handles every waiting event; call once a frame, before the engine's tick.
+  void Poll();
+  // Handles one event (tests feed their own).
+  void Handle(const SDL_Event& event);
+  // The window was closed.
+  bool closeRequested() const { return closeRequested_; }
+
+  // The control under a held finger or button, for the pressed look.
+  const Selectable* pressed() const { return pressed_; }
+
+  // A tap at a point of the reference canvas, as a finger makes it: press, then
+  // release on the same spot (an edit in progress ends first). Returns whether a
+  // control was used. Needs no window: the autoplayer taps this way too.
+  static bool Tap(Vector2 reference);
+
+  // The engine key of an SDL scancode (Key::None for keys the game does not know).
+  static Key KeyOf(int scancode);
+
+ private:
+  void PointerDown(Vector2 windowPixels);
+  void PointerUp(Vector2 windowPixels);
+  void KeyDown(int scancode, bool repeat, bool ctrl);
+  void TypeText(const char* utf8);
+  void SyncTextInput();
+  Vector2 ToReference(Vector2 windowPixels) const;
+
+  Display& display_;
+  Selectable* pressed_ = nullptr;
+  bool closeRequested_ = false;
+  bool textInputOn_ = false;
+  std::vector<GameObject*> scratch_;
+};
+
+}  // namespace engine::sdl

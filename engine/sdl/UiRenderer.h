@@ -1,0 +1,78 @@
+#pragma once
+// Draws the interface: every object under an active canvas, in the engine's draw
+// order, with the fades, slides and scales of its animators and canvas groups.
+// Images are rounded rectangles with a soft gradient (a few named pictures are drawn
+// as icons), texts go through the text renderer, buttons show pressed and disabled
+// looks, input fields show their text or placeholder and a caret when focused,
+// toggles a check box, sliders a bar, video players their picture.
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/RectTransform.h"
+#include "engine/sdl/Display.h"
+
+namespace engine {
+class GameObject;
+class Selectable;
+class VideoPlayer;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class Painter;
+class TextRenderer;
+
+class UiRenderer {
+ public:
+  // Paints a video player's current frame into a rectangle (output pixels).
+  using VideoPainter = std::function<void(Painter&, const VideoPlayer&, const Rect&)>;
+
+  UiRenderer(Painter& painter, TextRenderer& text);
+
+  // `pressed`: the control under a held finger or button, drawn pressed.
+  // `time`: seconds, for the caret's blink.
+  void Draw(const Viewport& viewport, const Selectable* pressed, float time);
+  void SetVideoPainter(VideoPainter painter) { videoPainter_ = std::move(painter); }
+  // Objects drawn in the last frame.
+  std::size_t drawnCount() const { return drawn_; }
+  // The video players shown in the last frame.
+  const std::vector<const VideoPlayer*>& shownVideos() const { return videos_; }
+
+  // Whether a control can be used now: active, enabled, interactable and so are its
+  // canvas groups (the engine's rule, without allocating).
+  static bool Usable(const Selectable& control);
+  // The topmost control under a point (reference units), as the engine's tap routing
+  // would find it; nullptr when the point is on nothing usable.
+  static Selectable* ControlAt(Vector2 reference, std::vector<GameObject*>& scratch);
+
+ private:
+  struct Node {
+    const GameObject* object;
+    float alpha;
+    float scale;
+    Vector2 offset;  // reference units
+    bool visible;
+    bool dim;
+  };
+
+  void DrawObject(const GameObject& object, const Node& node, const Viewport& viewport, const Selectable* pressed,
+                  float time);
+
+  Painter& painter_;
+  TextRenderer& text_;
+  VideoPainter videoPainter_;
+  std::vector<GameObject*> order_;
+  std::vector<Node> stack_;
+  std::vector<const VideoPlayer*> videos_;
+  std::size_t drawn_ = 0;
+};
+
+// The default video picture: a moving gradient with the clip's progress.
+void PaintDefaultVideo(Painter& painter, const VideoPlayer& video, const Rect& area);
+// Named pictures ("Star", "Tprophy", "Attention", ...) drawn as icons; false for unknown names.
+bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Color tint);
+
+}  // namespace engine::sdl
