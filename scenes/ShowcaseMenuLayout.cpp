@@ -1,0 +1,180 @@
+#include "scenes/ShowcaseMenuLayout.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "runner/AIMoveFirstBird.h"
+#include "runner/AIMoveSecondBird.h"
+#include "scenes/DontDestroy.h"
+#include "scenes/EnableScenScript.h"
+#include "scenes/InterfaceLayout.h"
+#include "scenes/RavadevoScene.h"
+#include "scenes/Scene1.h"
+#include "scenes/ScroptWithGamoobjects.h"
+#include "scenes/ShowcaseBuilder.h"
+#include "scenes/ShowcaseRooms.h"
+#include "screens/PanelGate.h"
+#include "screens/StateMirror.h"
+#include "screens/UIController.h"
+
+namespace scenes {
+
+using B = ShowcaseBuilder;
+using C = ShowcaseCourses;
+using M = ShowcaseMenuNames;
+using S = InterfaceStyle;
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+// Where the menu's sky birds fly: behind the idle runner as the menu camera sees it.
+struct SkyNumbers {
+  static constexpr Vector3 Centre1{0.0f, 5.5f, -9.0f};
+  static constexpr Vector3 Centre2{0.0f, 7.5f, -13.0f};
+  static constexpr int PointsPerLap = 16;
+  static constexpr int Laps = 6;
+  static constexpr Vector3 Perch1{-6.0f, 3.4f, 4.0f};  // the house's roof
+  static constexpr Vector3 Perch2{-5.4f, 3.4f, 4.0f};
+  static constexpr int GuideCanvasOrder = 43;
+  // Beside the drawer's Ravadevo button (the drawer is at x 40, y 210; slot 4).
+  static constexpr float GuideX = 180.0f;
+  static constexpr float GuideY = 820.0f;
+};
+
+template <class Follower>
+Follower& SkyBird(GameObject& parent, std::string_view name, Vector3 centre, float rx, float rz, Vector3 perch) {
+  std::vector<Vector3> course = C::Ring(centre, rx, rz, SkyNumbers::PointsPerLap, SkyNumbers::Laps);
+  course.push_back(perch);
+  GameObject& body = B::Prop(&parent, name, course.front(), {0.6f, 0.6f, 0.6f});
+  body.AddComponent<engine::Animator>(RavadevoLooks::Bird());
+  auto& bird = body.AddComponent<Follower>();
+  bird.WayPoints = B::Course(parent, std::string(name) + "Point", course);
+  return bird;
+}
+
+GameObject* KeptSky() {
+  for (const auto& root : engine::SceneManager::persistentScene().roots()) {
+    if (root->name == M::Sky && !root->isDestroyed()) return root.get();
+  }
+  return nullptr;
+}
+
+void BuildSky(ShowcaseMenuLayout& out) {
+  if (GameObject* kept = KeptSky()) {
+    out.EnableScenScript = kept->GetComponent<EnableScenScript>();
+    return;
+  }
+  GameObject& sky = GameObject::Create(std::string(M::Sky));
+  sky.AddComponent<DontDestroy>();
+  auto& enabler = sky.AddComponent<EnableScenScript>();
+  GameObject& staff = GameObject::Create(std::string(M::Staff), sky);
+  staff.SetActive(false);  // the enabler shows it in scene 0
+  enabler.AllTheStaff = &staff;
+  out.EnableScenScript = &enabler;
+  out.SkyBird1 = &SkyBird<runner::AIMoveFirstBird>(staff, M::SkyBird1, SkyNumbers::Centre1, 9.0f, 4.0f,
+                                                    SkyNumbers::Perch1);
+  out.SkyBird2 = &SkyBird<runner::AIMoveSecondBird>(staff, M::SkyBird2, SkyNumbers::Centre2, 12.0f, 5.0f,
+                                                     SkyNumbers::Perch2);
+}
+
+GameObject* ObjectOf(engine::Component* component) { return component != nullptr ? &component->gameObject() : nullptr; }
+
+void BuildBinder(screens::UIController& ui, ShowcaseMenuLayout& out) {
+  auto& binder = GameObject::Create(std::string(M::Binder)).AddComponent<ScroptWithGamoobjects>();
+  binder.UIController = &ui;
+  binder.CanvasVictorineZone = ObjectOf(ui.CanvasVictorineZone);
+  binder.CanvasScoreZone = ObjectOf(ui.CanvasScoreZone);
+  binder.CanvasStartBack = ObjectOf(ui.CanvasStartBack);
+  binder.MainCamera = ObjectOf(ui.MainCamera);
+  binder.VictorineZone = ObjectOf(ui.VictorineZone);
+  binder.ScoreZone = ObjectOf(ui.ScoreZone);
+  binder.StartBack = ObjectOf(ui.StartBack);
+  binder.Timer = ObjectOf(ui.Timer);
+  binder.InfoPanel = ObjectOf(ui.InfoPanel);
+  binder.NewStartPanel = ObjectOf(ui.NewStartPanel);
+  binder.Result = ObjectOf(ui.Result);
+  binder.ResultRecord = ObjectOf(ui.ResultRecord);
+  binder.PrivetFirst = ObjectOf(ui.PrivetFirst);
+  binder.Ocenka = ObjectOf(ui.Ocenka);
+  binder.LanguagePanel = ObjectOf(ui.LanguagePanel);
+  binder.ResultRecordTop10 = ObjectOf(ui.ResultRecordTop10);
+  binder.SendPobeda = ObjectOf(ui.SendPobeda);
+  binder.DarkScreen = ObjectOf(ui.BlockCanvas);  // the dimming blocker; the binder leaves it alone
+  out.ScroptWithGamoobjects = &binder;
+}
+
+void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
+  GameObject& canvas = B::CanvasRoot(M::GuideCanvas, SkyNumbers::GuideCanvasOrder);
+  auto& guide = canvas.AddComponent<Scene1>();
+  out.Scene1 = &guide;
+
+  // The "?" shows with the drawer, as the drawer's own buttons do.
+  engine::Button& ask = B::Button(canvas, M::GuideButton, SkyNumbers::GuideX, SkyNumbers::GuideY, 110, 130, S::Accent);
+  B::Caption(ask, "?", "?", S::IconSize, S::Light);
+  GameObject& askObject = ask.gameObject();
+  askObject.AddComponent<engine::Animator>(PanelLook());
+  askObject.AddComponent<engine::CanvasGroup>();
+  askObject.AddComponent<screens::PanelGate>();
+  if (ui.StartBack != nullptr) {
+    auto& mirror = askObject.AddComponent<screens::StateMirror>();
+    mirror.source = ui.StartBack;
+    mirror.rules.push_back({"Drawer", "on"});
+    mirror.otherwise = "off";
+  }
+  guide.StartP = &askObject;
+
+  GameObject& instruct = B::Box(canvas, M::Instruct, 60, 260, 960, 1400, S::Card).gameObject();
+  instruct.GetComponent<engine::Image>()->raycastTarget = true;
+  guide.Instruct = &instruct;
+  B::Bilingual(instruct, "RavadevoInstructTitle", 40, 40, 880, 110, S::TitleSize, S::Accent, "РАВАДЕВО", "RAVADEVO");
+  B::Bilingual(instruct, "RavadevoInstructText", 40, 170, 880, 760, S::BodySize, S::Ink,
+               "ОЧКИ ВСЕХ ТВОИХ ЗАБЕГОВ ОТКРЫВАЮТ В РАВАДЕВО НОВЫХ БЕГУНОВ:\n\n100 — ЗЕЛЁНЫЙ\n200 — СИНИЙ\n400 — "
+               "ЖЁЛТЫЙ\n600 — КРАСНЫЙ\n\nВ AR-РЕЖИМЕ НАВЕДИ КАМЕРУ НА КОРОБКУ ОТ ПИЦЦЫ — И ОНИ ВСТАНУТ НА НЕЁ.",
+               "THE POINTS OF ALL YOUR RUNS UNLOCK NEW RUNNERS IN THE RAVADEVO:\n\n100: GREEN\n200: BLUE\n400: "
+               "YELLOW\n600: RED\n\nIN AR MODE, AIM THE CAMERA AT THE PIZZA BOX AND THEY STAND ON IT.");
+  engine::Button& go = B::Button(instruct, M::GoButton, 130, 1050, 700, 180, S::Accent);
+  B::Caption(go, "В РАВАДЕВО", "TO THE RAVADEVO", S::ButtonSize - 4, S::Light);
+  go.onClick += [&ui, &guide] {
+    ui.SendEventRavadevo();
+    guide.Scene2();
+  };
+  engine::Button& close = B::Button(instruct, M::CloseButton, 830, 20, 110, 110, S::CardDark);
+  B::Caption(close, "✕", "✕", S::IconSize, S::Light);
+  close.onClick += [&guide] {
+    guide.Instruct->SetActive(false);
+    guide.StartP->SetActive(true);
+  };
+  instruct.SetActive(false);
+
+  GameObject& loading = B::Box(canvas, M::LoadScreen, 0, 0, S::Width, S::Height, S::Dim).gameObject();
+  loading.GetComponent<engine::Image>()->raycastTarget = true;  // nothing under it takes taps while loading
+  B::Bilingual(loading, "RavadevoLoadText", 60, 880, 960, 160, S::TitleSize, S::Light, "ЗАГРУЗКА…", "LOADING…");
+  guide.LoadScreen = &loading;
+  loading.SetActive(false);
+
+  ask.onClick += [&ui, &guide] {
+    ui.MoreButtonOff();
+    guide.InstructPanel();
+  };
+}
+
+}  // namespace
+
+ShowcaseMenuLayout BuildShowcaseMenuLayout(screens::UIController& ui) {
+  ShowcaseMenuLayout out;
+  ShowcaseRooms::RestBirdSpeeds();
+  BuildSky(out);
+  BuildBinder(ui, out);
+  BuildGuide(ui, out);
+  return out;
+}
+
+}  // namespace scenes
