@@ -21,6 +21,7 @@
 #include "game/GameManager.h"
 #include "localisation/LangSystem.h"
 #include "scenes/CameraRig.h"
+#include "screens/BilingualText.h"
 #include "screens/PanelGate.h"
 #include "screens/RefreshButton.h"
 #include "screens/StateMirror.h"
@@ -216,6 +217,14 @@ struct Builder {
                      TextAnchor::MiddleLeft);
     value = &Label(card, valueName, S::Margin + inner * 0.62f, y, inner * 0.38f, rowHeight, S::ValueSize, valueColor,
                    TextAnchor::MiddleRight);
+  }
+
+  // A caption that no language-file key covers, in the current language.
+  static void Bilingual(engine::Text& label, std::string_view russian, std::string_view english) {
+    auto& texts = label.gameObject().AddComponent<screens::BilingualText>();
+    texts.label = &label;
+    texts.russian = std::string(russian);
+    texts.english = std::string(english);
   }
 
   // The interface click (with its short lock of the canvases) on a menu-side button.
@@ -761,7 +770,8 @@ void BuildWinnerForm(const B& b, engine::CanvasGroup** group) {
   toggle.AddComponent<engine::Image>().color = S::FieldBack;
   ui.Politic = &toggle.AddComponent<engine::Toggle>();
   engine::Button& policy = B::Button(e, N::PoliticButton, 170, 1050, 730, 90, S::CardDark);
-  B::Caption(policy, "PoliticIcon", S::BodySize, S::Light, "i");
+  B::Bilingual(B::Caption(policy, "PoliticCaption", S::SmallSize + 2, S::Light), "Я согласен с политикой конфиденциальности",
+               "I agree to the privacy policy");
   b.Bind(policy, [](screens::UIController& u) { u.PoliticButton(); });
 
   engine::Button& send = B::Button(e, N::SendButtonFirst, S::Margin, 1260, 560, 160, S::Accent);
@@ -828,7 +838,9 @@ void BuildWrongVersion(const B& b, engine::CanvasGroup** group) {
   engine::Animator& panel = B::Panel(canvas, "WrongVersionApp", 140, 560, 800, 800, S::Card, PanelLook());
   ui.WrongVersionApp = &panel;
   GameObject& p = panel.gameObject();
-  B::Label(p, "WrongVersionIcon", S::Margin, 40, 680, 320, 220, S::Accent, TextAnchor::MiddleCenter, "⬆");
+  B::Label(p, "WrongVersionIcon", S::Margin, 20, 680, 220, 160, S::Accent, TextAnchor::MiddleCenter, "⬆");
+  B::Bilingual(B::Label(p, "WrongVersionText", S::Margin, 240, 680, 160, S::BodySize, S::Ink),
+               "Вышла новая версия игры. Обновите её, чтобы играть.", "A new version of the game is out. Update it to play.");
   engine::Button& store = B::Button(p, N::InStoreButton, 100, 420, 600, 150, S::Accent);
   B::Caption(store, "InStoreIcon", S::IconSize + 10, S::Light, "↓");
   b.Bind(store, [](screens::UIController& u) {
@@ -849,7 +861,7 @@ void BuildConnection(const B& b, engine::CanvasGroup** group) {
   ui.BlockCanvas = &block;
   GameObject& blockTap = B::Node(block.gameObject(), N::BlockCanvasButton, 0, 0, S::Width, S::Height);
   auto& catcher = blockTap.AddComponent<engine::Image>();
-  catcher.color = Color::clear();
+  catcher.color = Color(0.0f, 0.0f, 0.0f, 0.01f);  // catches taps, shows nothing
   b.Bind(blockTap.AddComponent<engine::Button>(), [](screens::UIController& u) {
     u.PanelForRecconectAttemption();
     u.SendEventTouchedBlockCanvas();

@@ -52,7 +52,7 @@ struct InterfaceStyle {
   // Colours: a dark blue night, warm pizza orange for the calls to action.
   static constexpr engine::Color Backdrop = engine::Color::FromBytes(18, 22, 48, 150);
   static constexpr engine::Color Dim = engine::Color::FromBytes(8, 10, 24, 190);
-  static constexpr engine::Color Card = engine::Color::FromBytes(250, 247, 240, 245);
+  static constexpr engine::Color Card = engine::Color::FromBytes(250, 247, 240, 255);
   static constexpr engine::Color CardDark = engine::Color::FromBytes(34, 40, 78, 235);
   static constexpr engine::Color Accent = engine::Color::FromBytes(255, 122, 26, 255);
   static constexpr engine::Color AccentSoft = engine::Color::FromBytes(255, 196, 120, 255);

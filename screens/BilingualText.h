@@ -1,0 +1,27 @@
+#pragma once
+// A label with a Russian and an English text, following Statistic::Russian every
+// frame (like the Ravadevo's own texts): for the few captions of the interface
+// that no language-file key covers.
+
+#include <string>
+
+#include "engine/Component.h"
+
+namespace engine {
+class Text;
+}
+
+namespace screens {
+
+class BilingualText : public engine::Component {
+ public:
+  engine::Text* label = nullptr;  // the one on this object when not set
+  std::string russian;
+  std::string english;
+
+  void Awake() override;
+  void Update(float deltaTime) override;
+  void Apply();
+};
+
+}  // namespace screens
