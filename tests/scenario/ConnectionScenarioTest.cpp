@@ -57,6 +57,7 @@ TEST_F(ConnectionScenarioTest, ServerThatNeverAnswersShowsTheErrorPanelAndRetryC
   EXPECT_TRUE(Ui().LoadServer->activeSelf());
   scene.hub.CompleteStart();
   ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);  // the first fetch finishes
   EXPECT_EQ(scene.hub.CountOf("GetTop10Scores"), 1u);
 }
 

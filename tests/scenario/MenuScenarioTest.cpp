@@ -53,6 +53,7 @@ TEST_F(MenuScenarioTest, FirstLaunchGreetsAndConnectsWhenTheGreetingCloses) {
   ASSERT_TRUE(scene.RunUntil([&] { return scene.gameManager()->chikibamboni; }, 2.0f));
   EXPECT_EQ(scene.hub.StartCount(), 1);
   EXPECT_EQ(scene.hub.CountOf("Registration"), 1u);
+  scene.RunFor(0.5f);  // the first fetch finishes
 }
 
 TEST_F(MenuScenarioTest, LaterLaunchOpensTheMenuWithTheServersNumbers) {
