@@ -37,10 +37,10 @@ void Run::LeftZone(std::string_view tag) {
   auto answer = [this] { return QuizView != nullptr ? QuizView->IsCorrectAnswer() : std::optional<bool>{}; };
 
   if (tag == TagProvR && answer() == true) {
-    RightAnswerAt(ProvR, &Run::JumpR);
+    RightAnswerAt(true);
   }
   if (tag == TagProvL && answer() == true) {
-    RightAnswerAt(ProvL, &Run::JumpL);
+    RightAnswerAt(false);
   }
   if (check && answer() == false) {
     CrashAt(true);
@@ -59,11 +59,15 @@ void Run::LeftZone(std::string_view tag) {
   }
 }
 
-void Run::RightAnswerAt(engine::Event<>& passed, void (Run::*jump)()) {
+void Run::RightAnswerAt(bool rightHand) {
   RandomNumbersOff();
-  passed.Raise();
+  (rightHand ? ProvR : ProvL).Raise();
   CheckArrived.Raise(CheckArrivedSpeed);
-  (this->*jump)();
+  if (rightHand) {
+    JumpR();
+  } else {
+    JumpL();
+  }
   if (QuizView != nullptr) QuizView->SetColorGreen();
   if (SoundController != nullptr) SoundController->SoundOfCorrectAnswer();
   if (UIController != nullptr) UIController->AnswerButtonsInteratbleOff();

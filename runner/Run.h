@@ -106,7 +106,7 @@ class Run : public engine::Component {
   engine::Animator* animator() const { return Animator; }
 
  private:
-  void RightAnswerAt(engine::Event<>& passed, void (Run::*jump)());
+  void RightAnswerAt(bool rightHand);
   void CrashAt(bool answeredWrong);
   void PlayState(std::string_view state);
 

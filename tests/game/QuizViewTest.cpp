@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,13 +98,13 @@ TEST_F(QuizViewTest, ColoursFollowTheTapAndTheCheck) {
   struct Case {
     const char* name;
     std::optional<std::string> tap;  // the answer tapped, if any
-    void (QuizView::*check)();       // what the runner calls at the check zone
+    std::function<void(QuizView&)> check;  // what the runner calls at the check zone
     engine::Color rim, milan, turin, panel;
   };
   const Case cases[] = {
-      {"right tap, then green", std::string("Рим"), &QuizView::SetColorGreen, Green, S, S, S},
-      {"wrong tap, then red on it only", std::string("Милан"), &QuizView::SetColorRed, S, Red, S, S},
-      {"no tap, then the panel red", std::nullopt, &QuizView::RedText, S, S, S, Red},
+      {"right tap, then green", std::string("Рим"), [](QuizView& v) { v.SetColorGreen(); }, Green, S, S, S},
+      {"wrong tap, then red on it only", std::string("Милан"), [](QuizView& v) { v.SetColorRed(); }, S, Red, S, S},
+      {"no tap, then the panel red", std::nullopt, [](QuizView& v) { v.RedText(); }, S, S, S, Red},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +115,7 @@ TEST_F(QuizViewTest, ColoursFollowTheTapAndTheCheck) {
       rig.view->OnAnswerTapped(rig.ButtonShowing(*c.tap));
       EXPECT_EQ(rig.ColorOf(rig.ButtonShowing(*c.tap)), Orange);
     }
-    (rig.view->*c.check)();
+    c.check(*rig.view);
     EXPECT_EQ(rig.ColorOf(rig.ButtonShowing("Рим")), c.rim);
     EXPECT_EQ(rig.ColorOf(rig.ButtonShowing("Милан")), c.milan);
     EXPECT_EQ(rig.ColorOf(rig.ButtonShowing("Турин")), c.turin);
