@@ -42,7 +42,9 @@ struct FutureState {
 
   bool notified = false;
   std::coroutine_handle<> waiter;
-  std::vector<std::function<void()>> callbacks;
+  // Called with a future rebuilt from the state, never holding one: a callback
+  // that owned its own state would keep an unanswered call alive for ever.
+  std::vector<std::function<void(const Future<T>&)>> callbacks;
 
   bool IsDone() {
     std::lock_guard lock(mutex);
@@ -58,7 +60,7 @@ struct FutureState {
       waiter.resume();
     }
     for (auto& callback : callbacks) {
-      callback();
+      callback(Future<T>(state));
     }
   }
 
@@ -140,11 +142,10 @@ class Future {
 
   // Main thread only.
   void OnComplete(std::function<void(const Future<T>&)> callback) const {
-    auto call = [self = *this, callback = std::move(callback)] { callback(self); };
     if (state_->notified) {
-      Dispatcher::Main().Post(std::move(call));
+      Dispatcher::Main().Post([state = state_, callback = std::move(callback)] { callback(Future<T>(state)); });
     } else {
-      state_->callbacks.push_back(std::move(call));
+      state_->callbacks.push_back(std::move(callback));
     }
   }
 

@@ -192,3 +192,18 @@ TEST(HubProtocolTest, SplitRecordsKeepsTheUnfinishedTail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FutureLifetimeTest, AnUnansweredFutureWithACallbackIsFreedWithItsPromise) {
+  std::weak_ptr<int> watched;
+  {
+    engine::Promise<int> promise;
+    auto token = std::make_shared<int>(0);
+    watched = token;
+    promise.GetFuture().OnComplete([token](const engine::Future<int>&) {});
+  }
+  EXPECT_TRUE(watched.expired()) << "the callback kept its own future's state alive";
+}
+
+}  // namespace
