@@ -12,6 +12,7 @@
 #include "runner/Run.h"
 #include "scenes/ContentLayout.h"
 #include "scenes/InterfaceLayout.h"
+#include "scenes/ShowcaseMenuLayout.h"
 #include "scenes/TrackLayout.h"
 #include "screens/UIController.h"
 
@@ -55,6 +56,7 @@ void MainScene::Build(engine::Scene& /*scene*/, const MainSceneServices& service
   const ContentLayout content = BuildContentLayout();
   const TrackLayout track = BuildTrackLayout();
   const InterfaceLayout ui = BuildInterfaceLayout(content.LangSystem);
+  BuildShowcaseMenuLayout(*ui.UIController);  // sky birds, the panel binder, the Ravadevo's guide
 
   auto& bank = engine::GameObject::Create("Quiz").AddComponent<quiz::Quiz>();
   bank.WebService = services.WebService;
