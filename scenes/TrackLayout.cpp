@@ -19,6 +19,20 @@ namespace {
 
 using N = TrackNumbers;
 
+// Track travelled from leaving a question zone to leaving the check zone that
+// judges it (on the other tile); at standard speed it must outlast the question.
+constexpr float kStandardTrackSpeed = 3.0f * 1.2f;  // units per second
+constexpr float kQuestionSeconds = 14.0f;
+constexpr float kFirstQuestionToCheck = N::TileLength + N::CheckZ - N::FirstVoprosZ;
+constexpr float kQuestionToCheck = N::TileLength + N::CheckZ - N::QuestionZ;
+static_assert(kFirstQuestionToCheck / kStandardTrackSpeed > kQuestionSeconds + 1.0f);
+static_assert(kQuestionToCheck / kStandardTrackSpeed > kQuestionSeconds + 1.0f);
+// At the start only the first-question zone lies ahead of the runner; the
+// tile's own zones are behind it and come round with the tile's next pass.
+static_assert(N::FirstVoprosZ - N::ZoneDepth / 2 > N::RunnerRadius);
+static_assert(N::QuestionZ + N::ZoneDepth / 2 < -N::RunnerRadius);
+static_assert(N::CheckZ < N::ObstacleZ && N::ObstacleZ < N::QuestionZ);
+
 std::shared_ptr<engine::AnimatorController> RunnerStates() {
   auto states = std::make_shared<engine::AnimatorController>();
   states->AddState(std::string(runner::Run::StateRide));
