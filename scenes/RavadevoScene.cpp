@@ -147,9 +147,13 @@ Follower& Bird(GameObject& parent, std::string_view name, const std::vector<Vect
 
 // A runner of a display: hidden until its points are reached; it hops when a bird
 // tagged "Jump" brushes it.
-GameObject& RunnerFigure(GameObject& parent, std::string_view name, Vector3 position, Vector3 size) {
-  GameObject& runner = B::Prop(&parent, name, position, size);
-  runner.GetComponent<engine::BoxCollider>()->isTrigger = true;
+// Its object stands at the runner's feet; the body's zone rises above them.
+GameObject& RunnerFigure(GameObject& parent, std::string_view name, Vector3 feet, Vector3 size) {
+  GameObject& runner = B::Prop(&parent, name, feet, size);
+  auto& body = *runner.GetComponent<engine::BoxCollider>();
+  body.isTrigger = true;
+  body.center = {0.0f, size.y / 2, 0.0f};
+  runner.transform().SetRotation(engine::Quaternion::Euler(0.0f, R::RunnerYaw, 0.0f));
   runner.AddComponent<engine::Animator>(RavadevoLooks::Runner());
   runner.AddComponent<runner::ARjump>();
   runner.SetActive(false);
@@ -276,7 +280,7 @@ void BuildWorld(Parts& p) {
   const char* names[4] = {"RunnerGreen", "RunnerBlue", "RunnerYellow", "RunnerRed"};
   GameObject* runners[4];
   for (int i = 0; i < 4; ++i) {
-    runners[i] = &RunnerFigure(world, names[i], {R::RunnerX[i], R::RunnerSize.y / 2, R::FirstBirdRowZ}, R::RunnerSize);
+    runners[i] = &RunnerFigure(world, names[i], {R::RunnerX[i], 0.0f, R::FirstBirdRowZ}, R::RunnerSize);
   }
   display.RunnerGreen = runners[0];
   display.RunnerBlue = runners[1];
@@ -296,7 +300,6 @@ void BuildWorld(Parts& p) {
 
   // The quick quiz's question point, shown when the quiz is left.
   GameObject& point = B::Prop(&world, N::QuestionPoint, R::QuestionPointPosition, {0.4f, 0.4f, 0.4f});
-  point.GetComponent<engine::BoxCollider>()->isTrigger = true;
   point.SetActive(false);
   p.questionPoint = &point;
 }
@@ -410,10 +413,10 @@ void BuildAR(Parts& p) {
   GameObject* inFront[4];
   for (int i = 0; i < 4; ++i) {
     const float x = R::ARRunnerX[i];
-    onBox[i] = &RunnerFigure(target, std::string("ARRunner") + colours[i],
-                             {x, R::PizzaBoxSize.y + R::ARRunnerSize.y / 2, 0.0f}, R::ARRunnerSize);
-    inFront[i] = &RunnerFigure(target, std::string("BestRunner") + colours[i],
-                               {x, R::ARRunnerSize.y / 2, R::BestRunnerZ}, R::ARRunnerSize);
+    onBox[i] = &RunnerFigure(target, std::string("RunnerOnBox") + colours[i], {x, R::PizzaBoxSize.y, 0.0f},
+                             R::ARRunnerSize);
+    inFront[i] = &RunnerFigure(target, std::string("RunnerBest") + colours[i], {x, 0.0f, R::BestRunnerZ},
+                               R::ARRunnerSize);
   }
   for (RunnerDisplay* display : {static_cast<RunnerDisplay*>(&total), static_cast<RunnerDisplay*>(&best)}) {
     GameObject** set = display == &total ? onBox : inFront;
@@ -425,9 +428,9 @@ void BuildAR(Parts& p) {
   // A little bird flies to and fro over the runners on the box, brushing their heads.
   std::vector<Vector3> toAndFro;
   for (int pass = 0; pass < 12; ++pass) {
-    toAndFro.push_back({pass % 2 == 0 ? 1.1f : -1.1f, R::ARBirdHeight, 0.0f});
+    toAndFro.push_back({pass % 2 == 0 ? R::ARBirdReach : -R::ARBirdReach, R::ARBirdHeight, 0.0f});
   }
-  GameObject& arBird = B::Prop(&target, N::ARBird, {-1.1f, R::ARBirdHeight, 0.0f}, {0.2f, 0.2f, 0.2f});
+  GameObject& arBird = B::Prop(&target, N::ARBird, {-R::ARBirdReach, R::ARBirdHeight, 0.0f}, {0.3f, 0.3f, 0.3f});
   arBird.tag = "Jump";
   arBird.GetComponent<engine::BoxCollider>()->isTrigger = true;
   arBird.AddComponent<engine::Rigidbody>().isKinematic = true;

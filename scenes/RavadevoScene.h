@@ -86,8 +86,8 @@ struct RavadevoNames {
   // The race and the quick quiz.
   static constexpr std::string_view RaceRoom = "RaceRoom";
   static constexpr std::string_view RaceContent = "RaceContent";
-  static constexpr std::string_view RaceBird1 = "RaceBird1";
-  static constexpr std::string_view RaceBird2 = "RaceBird2";
+  static constexpr std::string_view RaceBird1 = "RaceBirdYellow";
+  static constexpr std::string_view RaceBird2 = "RaceBirdBlue";
   static constexpr std::string_view VictorinePanel = "VictorinePanel";
   static constexpr std::string_view AnswersTable = "AnswersTable";
   static constexpr std::string_view RaceAnswer = "RaceAnswer";  // + 0, 1, 2
@@ -106,14 +106,16 @@ struct RavadevoNames {
 
 // Every layout number of the scene in one place; world units, y up.
 struct RavadevoNumbers {
-  static constexpr engine::Vector3 CameraPosition{0.0f, 4.2f, -10.5f};
-  static constexpr engine::Vector3 CameraLookAt{0.0f, 0.8f, 0.5f};
-  static constexpr engine::Vector3 ARCameraPosition{0.0f, 3.0f, -3.4f};
-  static constexpr engine::Vector3 ARCameraLookAt{0.0f, 0.2f, 0.0f};
+  static constexpr engine::Vector3 CameraPosition{0.0f, 6.5f, -15.0f};
+  static constexpr engine::Vector3 CameraLookAt{0.0f, 0.8f, 1.0f};
+  static constexpr engine::Vector3 ARCameraPosition{0.0f, 8.0f, -10.5f};
+  static constexpr engine::Vector3 ARCameraLookAt{0.0f, 0.6f, -0.8f};
   static constexpr engine::Vector3 GroundSize{30.0f, 0.2f, 20.0f};
-  // The four runners stand in a row; the first bird hops over each of them.
+  // The four runners stand in a row (an object at a runner's feet); the first bird
+  // hops over each of them.
   static constexpr float RunnerX[4] = {-4.5f, -1.5f, 1.5f, 4.5f};  // green, blue, yellow, red
   static constexpr engine::Vector3 RunnerSize{0.6f, 1.2f, 0.6f};
+  static constexpr float RunnerYaw = 180.0f;  // facing the camera
   static constexpr float BirdHeight = 0.3f;  // a bird's centre above the ground
   static constexpr engine::Vector3 BirdSize{0.6f, 0.6f, 0.6f};
   static constexpr float BirdRadius = 0.3f;
@@ -135,17 +137,18 @@ struct RavadevoNumbers {
   static constexpr engine::Vector3 ZumiSize{1.0f, 1.4f, 1.0f};
   static constexpr engine::Vector3 QuestionPointPosition{0.0f, 2.6f, -2.5f};
   // The AR box and its runners.
-  static constexpr engine::Vector3 PizzaBoxSize{2.4f, 0.2f, 2.4f};
-  static constexpr engine::Vector3 ARRunnerSize{0.3f, 0.6f, 0.3f};
-  static constexpr float ARRunnerX[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
-  static constexpr float BestRunnerZ = -1.6f;
-  static constexpr float ARBirdHeight = 0.78f;
+  static constexpr engine::Vector3 PizzaBoxSize{4.4f, 0.25f, 4.4f};
+  static constexpr engine::Vector3 ARRunnerSize{0.8f, 1.4f, 0.8f};
+  static constexpr float ARRunnerX[4] = {-1.65f, -0.55f, 0.55f, 1.65f};
+  static constexpr float BestRunnerZ = -3.0f;
+  static constexpr float ARBirdHeight = 1.5f;  // brushing the heads of the runners on the box
+  static constexpr float ARBirdReach = 2.4f;
   // The race.
   static constexpr float RaceStartX = -6.0f;
   static constexpr float RaceFinishX = 6.0f;
   static constexpr int RaceSteps = 12;
-  static constexpr float RaceLane1Z = -1.0f;
-  static constexpr float RaceLane2Z = 1.0f;
+  static constexpr float RaceLane1Z = 7.0f;  // far up the view, above the quiz panel
+  static constexpr float RaceLane2Z = 8.6f;
   // Canvases, bottom first.
   static constexpr int StartCanvasOrder = 10;
   static constexpr int RavadevoCanvasOrder = 10;

@@ -87,9 +87,10 @@ void ShowcaseRooms::BuildRace() {
   // The track: two lanes and the finish line.
   B::Prop(&content, "RaceLane1", {0.0f, 0.02f, R::RaceLane1Z}, {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
   B::Prop(&content, "RaceLane2", {0.0f, 0.02f, R::RaceLane2Z}, {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
-  B::Prop(&content, "RaceFinishLine", {R::RaceFinishX, 0.05f, 0.0f}, {0.15f, 0.1f, 3.0f});
-  auto& rival = RaceBird<runner::AIMoveFirstBird>(content, N::RaceBird1, R::RaceLane1Z, "RaceLane1Point");
-  auto& hero = RaceBird<runner::AIMoveSecondBird>(content, N::RaceBird2, R::RaceLane2Z, "RaceLane2Point");
+  B::Prop(&content, "RaceFinishLine", {R::RaceFinishX, 0.05f, (R::RaceLane1Z + R::RaceLane2Z) / 2},
+          {0.15f, 0.1f, R::RaceLane2Z - R::RaceLane1Z + 1.0f});
+  auto& rival = RaceBird<runner::AIMoveFirstBird>(content, N::RaceBird1, R::RaceLane1Z, "RaceLaneYellowPoint");
+  auto& hero = RaceBird<runner::AIMoveSecondBird>(content, N::RaceBird2, R::RaceLane2Z, "RaceLaneBluePoint");
 
   GameObject& canvas = B::CanvasRoot("RaceCanvas", R::RaceCanvasOrder, &content);
   auto& racer = GameObject::Create("RaceQuiz", content).AddComponent<quiz::Victorine>();

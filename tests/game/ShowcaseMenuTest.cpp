@@ -36,11 +36,15 @@ class ShowcaseMenuTest : public ::testing::Test {
   }
   void TearDown() override { runner::Stats::Reset(); }
 
-  // Until scene 0's builder adds them itself, they are added to the loaded scene.
+  // Scene 0's builder adds them; a scene built without them gets them here.
   void AddPieces() {
-    if (scene.Find(M::GuideCanvas) != nullptr) return;
-    engine::AwakeBatch batch;
-    pieces = scenes::BuildShowcaseMenuLayout(*scene.uiController());
+    if (scene.Find(M::GuideCanvas) == nullptr) {
+      engine::AwakeBatch batch;
+      pieces = scenes::BuildShowcaseMenuLayout(*scene.uiController());
+    }
+    engine::GameObject* sky = engine::GameObject::FindIncludingInactive(M::Sky);
+    ASSERT_NE(sky, nullptr);
+    pieces.EnableScenScript = sky->GetComponent<scenes::EnableScenScript>();
   }
   static int SkyCount() {
     int count = 0;

@@ -148,11 +148,11 @@ TEST_F(ShowcaseSceneTest, ARViewFindsTheBoxWithTheKeyAndGoesBack) {
   EXPECT_FALSE(Active(N::SearchPanel));
   EXPECT_FALSE(Active(N::ScanFrame));
   EXPECT_FALSE(Active(N::ARWelcomePanel));
-  const char* onBox[] = {"ARRunnerGreen", "ARRunnerBlue", "ARRunnerYellow"};
+  const char* onBox[] = {"RunnerOnBoxGreen", "RunnerOnBoxBlue", "RunnerOnBoxYellow"};
   for (const char* name : onBox) EXPECT_TRUE(Active(name)) << name;
-  EXPECT_FALSE(Active("ARRunnerRed"));
-  EXPECT_TRUE(Active("BestRunnerGreen"));  // a best run of 0
-  EXPECT_FALSE(Active("BestRunnerBlue"));
+  EXPECT_FALSE(Active("RunnerOnBoxRed"));
+  EXPECT_TRUE(Active("RunnerBestGreen"));  // a best run of 0
+  EXPECT_FALSE(Active("RunnerBestBlue"));
 
   PressT();  // and out of view again
   EXPECT_FALSE(Active(N::ImageTarget));
@@ -172,11 +172,11 @@ TEST_F(ShowcaseSceneTest, TheBirdOnTheBoxMakesTheRunnersHop) {
   Enter();
   ASSERT_TRUE(Tap(N::ARButton));
   engine::ImageTracker::Simulated().SetTracked(N::PizzaBoxImage, true);
-  RunFor(8.0f, 1.0f / 60);  // three passes of the bird
-  for (const char* name : {"ARRunnerGreen", "ARRunnerBlue", "ARRunnerYellow", "ARRunnerRed"}) {
+  RunFor(12.0f, 1.0f / 60);  // more than two passes of the bird
+  for (const char* name : {"RunnerOnBoxGreen", "RunnerOnBoxBlue", "RunnerOnBoxYellow", "RunnerOnBoxRed"}) {
     EXPECT_GE(PlayCount(*Object(name).GetComponent<engine::Animator>(), "Jump"), 2) << name;
   }
-  EXPECT_EQ(PlayCount(*Object("BestRunnerGreen").GetComponent<engine::Animator>(), "Jump"), 0);
+  EXPECT_EQ(PlayCount(*Object("RunnerBestGreen").GetComponent<engine::Animator>(), "Jump"), 0);
 }
 
 TEST_F(ShowcaseSceneTest, HomeButtonsLoadTheMainScene) {
