@@ -273,6 +273,12 @@ bool RunPhase(std::vector<std::unique_ptr<asio::io_context>>& contexts, const st
     return finished;
 }
 
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 double SecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -321,7 +327,7 @@ Report RunLoad(const Options& options, std::ostream* progress) {
         for (auto& problem : c->Results().problems) Keep(report.problems, problem);
         c->Results().problems.clear();
     }
-    if (!setupFinished) Keep(report.problems, "setup: nothing arrived for " + std::to_string(options.timeoutSeconds) + " s");
+    if (!setupFinished) Keep(report.problems, "setup: nothing arrived for " + SecondsText(options.timeoutSeconds));
     report.setupOk = setupFinished && report.connectionsReady == options.connections;
     if (progress) {
         char line[160];
@@ -340,8 +346,8 @@ Report RunLoad(const Options& options, std::ostream* progress) {
         for (auto& c : connections) asio::co_spawn(c->Io(), PlayOn(c), ignore);
         playFinished = RunPhase(contexts, shared.received, stall, shared.runEnd + stall);
         if (!playFinished)
-            Keep(report.problems, "the run was given up: nothing arrived for " + std::to_string(options.timeoutSeconds) +
-                                      " s, or the duration ran out with invocations still in flight");
+            Keep(report.problems, "the run was given up: nothing arrived for " + SecondsText(options.timeoutSeconds) +
+                                      ", or the duration ran out with invocations still in flight");
 
         std::array<std::vector<int64_t>, kMixMethods> latencies;
         Clock::time_point lastCompleted = runStart;
