@@ -749,12 +749,12 @@ void BuildWinnerForm(const B& b, engine::CanvasGroup** group) {
     const char* mark;
     const char* field;
     engine::InputField** input;
-    int limit;
+    int limit;  // characters; room for any real name, town or number, not for a flood
   };
   const Item items[3] = {
-      {"Name", &ui.Name, "NameMark", "NameOfWinnerField", &ui.NameOfWinnerField, 60},
-      {"Town", &ui.Town, "TownMark", "TownOfWinnerField", &ui.TownOfWinnerField, 60},
-      {"Phonenumber", &ui.Phonenumber, "NumberMark", "NumberOfWinnerField", &ui.NumberOfWinnerField, 24},
+      {"Name", &ui.Name, "NameMark", "NameOfWinnerField", &ui.NameOfWinnerField, 100},
+      {"Town", &ui.Town, "TownMark", "TownOfWinnerField", &ui.TownOfWinnerField, 100},
+      {"Phonenumber", &ui.Phonenumber, "NumberMark", "NumberOfWinnerField", &ui.NumberOfWinnerField, 32},
   };
   const char* triggers[3] = {"Name", "Town", "Number"};
   for (int i = 0; i < 3; ++i) {
