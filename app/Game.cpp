@@ -28,6 +28,7 @@
 #include "net/HttpClient.h"
 #include "net/HubConnection.h"
 #include "scenes/MainScene.h"
+#include "scenes/RavadevoScene.h"
 #include "server/ServerLog.h"
 #include "shared/BuildSettings.h"
 
@@ -114,7 +115,8 @@ void Game::SetUp() {
   hub_ = std::make_unique<net::HubConnection>(settings.hubUrl);
   http_ = std::make_unique<net::HttpClient>();
   scenes::MainScene::Register({hub_.get(), http_.get()});
-  engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+  scenes::RavadevoScene::Register();
+  engine::SceneManager::LoadScene(options_.scene);
 
   if (options_.autoplay > 0) {
     Autoplayer::Tapper tap = [](engine::Vector2 at) { return engine::sdl::EventPump::Tap(at); };
@@ -187,6 +189,7 @@ int Game::Run() {
   }
   const double speed = options_.speed.value_or(options_.headless && options_.autoplay > 0 ? 4.0 : 1.0);
   long long frame = 0;
+  net::HubConnectionState hubState = net::HubConnectionState::Disconnected;
   Clock::time_point last = Clock::now();
   while (true) {
     const Clock::time_point start = Clock::now();
@@ -199,10 +202,14 @@ int Game::Run() {
     double dt = kFrameSeconds;
     if (windowed_) {
       dt = std::chrono::duration<double>(start - last).count();
-      dt = dt <= 0.0 ? kFrameSeconds : std::min(dt, kLongestFrame);
+      dt = (dt <= 0.0 ? kFrameSeconds : std::min(dt, kLongestFrame)) * speed;
     }
     last = start;
     engine::Engine::Tick(static_cast<float>(dt));
+    if (const net::HubConnectionState state = hub_->State(); state != hubState) {
+      hubState = state;
+      engine::Log::Info("Rating hub: " + net::ToString(state));
+    }
     if (autoplay_) {
       autoplay_->Frame();
     }

@@ -101,6 +101,9 @@ Options Options::Parse(const std::vector<std::string>& args) {
       if (o.width < 90 || o.height < 160 || o.width > 8192 || o.height > 8192) {
         throw UsageError("--size is out of range");
       }
+    } else if (flag == "--scene") {
+      o.scene = Number<int>(flag, value());
+      if (o.scene < 0 || o.scene > 1) throw UsageError("--scene is 0 (the game) or 1 (the Ravadevo)");
     } else if (flag == "--verbose" || flag == "-v") {
       o.verbose = true;
     } else {
@@ -109,6 +112,9 @@ Options Options::Parse(const std::vector<std::string>& args) {
   }
   if (!o.screenshotAt.empty() && o.screenshot.empty()) {
     throw UsageError("--screenshot-at needs --screenshot FILE (the file names' prefix)");
+  }
+  if (o.autoplay > 0 && o.scene != 0) {
+    throw UsageError("--autoplay plays the game, scene 0");
   }
   if (!o.screenshotAt.empty() && o.autoplay == 0) {
     throw UsageError("--screenshot-at takes its pictures during --autoplay");
@@ -131,8 +137,9 @@ std::string Options::Usage() {
          "  --screenshot FILE  save the screen as PNG after --frames N frames, or at the end\n"
          "  --screenshot-at    with --autoplay: FILE-menu.png, FILE-question.png, FILE-result.png\n"
          "  --frames N         stop after N frames\n"
-         "  --speed X          game seconds per real second when headless (default 1; 4 with --autoplay)\n"
+         "  --speed X          game seconds per real second (default 1; 4 headless with --autoplay)\n"
          "  --size WxH         window size (default 540x960)\n"
+         "  --scene N          start in scene N: 0 the game (default), 1 the Ravadevo\n"
          "  --verbose          the game's log on standard error\n";
 }
 

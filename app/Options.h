@@ -23,8 +23,9 @@ struct Options {
   std::filesystem::path screenshot;   // --screenshot FILE
   std::vector<std::string> screenshotAt;  // --screenshot-at menu,question,result (FILE is then a prefix)
   std::optional<long long> frames;    // --frames N: stop after N frames (a screenshot, if asked, is of the last)
-  std::optional<double> speed;        // --speed X: game seconds per real second (headless only)
+  std::optional<double> speed;        // --speed X: game seconds per real second
   bool verbose = false;               // --verbose: the game's log on standard error
+  int scene = 0;                      // --scene N: the scene to start in (0 the game, 1 the Ravadevo)
   int width = 540;                    // --size WxH
   int height = 960;
   bool help = false;

@@ -117,40 +117,46 @@ void EventPump::Handle(const SDL_Event& event) {
       Application::NotifyPause(false);
       break;
     case SDL_MOUSEMOTION:
-      Input::FeedMouseMotion(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
-      Input::FeedMousePosition(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+      MouseMotion({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)},
+                  {static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)});
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      const int index = MouseButtonIndex(event.button.button);
-      const Vector2 at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
-      Input::FeedMousePosition(at.x, at.y);
-      if (index >= 0) {
-        Input::FeedMouseButton(index, down);
-      }
-      if (index == 0) {
-        down ? PointerDown(at) : PointerUp(at);
-      }
+    case SDL_MOUSEBUTTONUP:
+      MouseButton(MouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                  {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
       break;
-    }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const bool down = event.type == SDL_KEYDOWN;
-      if (down) {
-        KeyDown(event.key.keysym.scancode, event.key.repeat != 0, (event.key.keysym.mod & KMOD_CTRL) != 0);
-      } else if (UI::focused() == nullptr) {
-        if (const Key key = KeyOf(event.key.keysym.scancode); key != Key::None) {
-          Input::FeedKey(key, false);
-        }
-      }
+      KeyDown(event.key.keysym.scancode, event.key.repeat != 0, (event.key.keysym.mod & KMOD_CTRL) != 0);
       break;
-    }
+    case SDL_KEYUP:
+      KeyUp(event.key.keysym.scancode);
+      break;
     case SDL_TEXTINPUT:
       TypeText(event.text.text);
       break;
     default:
       break;
+  }
+}
+
+void EventPump::MouseMotion(Vector2 windowPixels, Vector2 delta) {
+  Input::FeedMouseMotion(delta.x, delta.y);
+  Input::FeedMousePosition(windowPixels.x, windowPixels.y);
+}
+
+void EventPump::MouseButton(int index, bool down, Vector2 windowPixels) {
+  Input::FeedMousePosition(windowPixels.x, windowPixels.y);
+  if (index >= 0) {
+    Input::FeedMouseButton(index, down);
+  }
+  if (index == 0) {
+    down ? PointerDown(windowPixels) : PointerUp(windowPixels);
+  }
+}
+
+void EventPump::KeyUp(int scancode) {
+  if (const Key key = KeyOf(scancode); key != Key::None) {
+    Input::FeedKey(key, false);  // a release always reaches the game, so no key stays held
   }
 }
 

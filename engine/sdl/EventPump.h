@@ -43,15 +43,23 @@ class EventPump {
   // control was used. Needs no window: the autoplayer taps this way too.
   static bool Tap(Vector2 reference);
 
-  // The engine key of an SDL scancode (Key::None for keys the game does not know).
+  // The engine key of a scancode (the USB usage number of the key's place, as SDL
+  // gives it); Key::None for keys the game does not know.
   static Key KeyOf(int scancode);
 
- private:
+  // What the window's events do (Handle calls these; tests call them directly).
   void PointerDown(Vector2 windowPixels);
   void PointerUp(Vector2 windowPixels);
-  void KeyDown(int scancode, bool repeat, bool ctrl);
+  void MouseButton(int index, bool down, Vector2 windowPixels);
+  void MouseMotion(Vector2 windowPixels, Vector2 delta);
+  void KeyDown(int scancode, bool repeat = false, bool ctrl = false);
+  void KeyUp(int scancode);
   void TypeText(const char* utf8);
+  // Text input on while a field has the focus (an on-screen keyboard on a phone).
   void SyncTextInput();
+  bool textInputOn() const { return textInputOn_; }
+
+ private:
   Vector2 ToReference(Vector2 windowPixels) const;
 
   Display& display_;
