@@ -342,6 +342,9 @@ engine::Routine UIController::WaitRun() {
 
 engine::Routine UIController::RestartGameCorutine() {
   co_await engine::WaitSeconds{0.5f};
+  // The first-question zone went off when the last run passed it; the
+  // restarted run needs it back, or no question comes before the check zone.
+  SetActive(FirstVoprosTrigger, true);
   StartCoroutine(WaitRun());
   parts::PlayState(MainCamera, "MainCameraBlaBla");
   RestartGame.Raise();
@@ -354,6 +357,9 @@ engine::Routine UIController::RestartGameCorutine() {
 
 engine::Routine UIController::RestartGameCorutineWithoutScoreZoneOff() {
   co_await engine::WaitSeconds{0.5f};
+  // The first-question zone went off when the last run passed it; the
+  // restarted run needs it back, or no question comes before the check zone.
+  SetActive(FirstVoprosTrigger, true);
   StartCoroutine(WaitRun());
   parts::PlayState(MainCamera, "MainCameraBlaBla");
   RestartGame.Raise();

@@ -98,7 +98,7 @@ TEST_F(QuizViewTest, ColoursFollowTheTapAndTheCheck) {
   struct Case {
     const char* name;
     std::optional<std::string> tap;  // the answer tapped, if any
-    std::function<void(QuizView&)> check;  // what the runner calls at the check zone
+    void (*check)(QuizView&);  // what the runner calls at the check zone
     engine::Color rim, milan, turin, panel;
   };
   const Case cases[] = {

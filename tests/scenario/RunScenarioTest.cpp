@@ -16,6 +16,7 @@
 #include "quiz/QuizView.h"
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
+#include "scenes/InterfaceLayout.h"
 #include "shared/Statistic.h"
 #include "tests/support/SceneFixture.h"
 
@@ -142,6 +143,19 @@ TEST_F(RunScenarioTest, AQuestionLeftAloneRunsOutAndCrashesAtTheCheckZone) {
   EXPECT_EQ(Statistic::Speed, 0.0f);
   // The runner leaves the flag to the run end, which clears it.
   ASSERT_TRUE(StepUntil([] { return !Statistic::isGameStart; }, 5.0f));
+}
+
+TEST_F(RunScenarioTest, ARestartedRunAsksItsFirstQuestionAgain) {
+  ASSERT_TRUE(scene.StartRun());
+  ASSERT_TRUE(StepUntil([&] { return questions == 1; }, 10.0f));
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(StepUntil([] { return Statistic::InRestartPanel && !Statistic::isGameStart; }, 20.0f));
+  ASSERT_TRUE(StepUntil([&] { return scene.IsTappable(scenes::InterfaceNames::RestartButton); }, 5.0f));
+
+  ASSERT_TRUE(scene.Tap(scenes::InterfaceNames::RestartButton));
+  ASSERT_TRUE(StepUntil([&] { return questions == 2; }, 15.0f))
+      << "the first-question zone must be armed again for the restarted run";
+  EXPECT_TRUE(AnswerButtonsOn());
 }
 
 TEST_F(RunScenarioTest, TheTrackStandsStillWithNoRunOn) {
