@@ -37,8 +37,12 @@ namespace {
 
 // Where the menu's sky birds fly: behind the idle runner as the menu camera sees it.
 struct SkyNumbers {
-  static constexpr Vector3 Centre1{0.0f, 5.5f, -9.0f};
-  static constexpr Vector3 Centre2{0.0f, 7.5f, -13.0f};
+  static constexpr Vector3 Centre1{0.0f, 4.8f, -6.0f};
+  static constexpr Vector3 Centre2{0.0f, 6.5f, -10.0f};
+  static constexpr float Radius1X = 4.0f;  // the menu camera sees about 18 degrees either side
+  static constexpr float Radius1Z = 2.5f;
+  static constexpr float Radius2X = 6.0f;
+  static constexpr float Radius2Z = 3.0f;
   static constexpr int PointsPerLap = 16;
   static constexpr int Laps = 6;
   static constexpr Vector3 Perch1{-6.0f, 3.4f, 4.0f};  // the house's roof
@@ -79,9 +83,9 @@ void BuildSky(ShowcaseMenuLayout& out) {
   staff.SetActive(false);  // the enabler shows it in scene 0
   enabler.AllTheStaff = &staff;
   out.EnableScenScript = &enabler;
-  out.SkyBird1 = &SkyBird<runner::AIMoveFirstBird>(staff, M::SkyBird1, SkyNumbers::Centre1, 9.0f, 4.0f,
+  out.SkyBird1 = &SkyBird<runner::AIMoveFirstBird>(staff, M::SkyBird1, SkyNumbers::Centre1, SkyNumbers::Radius1X, SkyNumbers::Radius1Z,
                                                     SkyNumbers::Perch1);
-  out.SkyBird2 = &SkyBird<runner::AIMoveSecondBird>(staff, M::SkyBird2, SkyNumbers::Centre2, 12.0f, 5.0f,
+  out.SkyBird2 = &SkyBird<runner::AIMoveSecondBird>(staff, M::SkyBird2, SkyNumbers::Centre2, SkyNumbers::Radius2X, SkyNumbers::Radius2Z,
                                                      SkyNumbers::Perch2);
 }
 
