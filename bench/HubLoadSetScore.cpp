@@ -1,6 +1,7 @@
 // "SetScore" over the hub, end to end. A new, higher total is written to the SQLite file (WAL,
 // synchronous=FULL) before its completion goes out, so a round trip includes an fsync; the same
-// total again is checked but writes nothing, which shows what the fsync costs.
+// total again is checked but writes nothing, which shows what the fsync costs; the store's
+// update alone shows the disk's part.
 #include <random>
 
 #include "bench/HubLoadFixture.h"
@@ -39,6 +40,22 @@ BENCHMARK(BM_HubSetScore)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HubSetScoreSameTotal(benchmark::State& state) { SetScores(state, false); }
 BENCHMARK(BM_HubSetScoreSameTotal)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same durable write without the hub: the store alone, for the disk's share of the above.
+void BM_StoreDurableUpdate(benchmark::State& state) {
+    hubbench::BenchDir dir;
+    server::SqliteStore store(dir.Path() / "store.db");
+    server::PlayerRecord player;
+    player.guid = hubload::PlayerGuid(1, 0);
+    player.name = "Load";
+    store.InsertPlayer(player);
+    for (auto _ : state) {
+        ++player.score;
+        store.UpdatePlayer(player);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreDurableUpdate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Durable scores from many connections at once (every one a higher total).
 void BM_HubSetScoreLoad(benchmark::State& state) {

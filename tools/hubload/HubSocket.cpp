@@ -84,6 +84,7 @@ asio::awaitable<std::string> HubSocket::Negotiate(const Target& target, std::chr
 
 asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::milliseconds timeout) {
     const std::string token = co_await Negotiate(target, timeout);
+    Alive();
 
     auto& tcpStream = beast::get_lowest_layer(ws_);
     tcpStream.expires_after(timeout);
@@ -100,12 +101,14 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
         [](websocket::request_type& request) { request.set(http::field::user_agent, "hubload"); }));
     co_await ws_.async_handshake(target.HostHeader(), target.path + "?id=" + token, use_awaitable);
     ws_.text(true);
+    Alive();
 
     co_await Send(net::HandshakeRequest());
     // The answer is the first record; more may share its message.
     while (records_.empty()) {
         buffer_.clear();
         co_await ws_.async_read(buffer_, use_awaitable);
+        Alive();
         tail_ += beast::buffers_to_string(buffer_.data());
         for (auto& record : net::SplitRecords(tail_)) records_.push_back(std::move(record));
         if (tail_.size() > kMaxTail) throw WireError("the handshake answer has no record separator");
@@ -126,7 +129,7 @@ asio::awaitable<json> HubSocket::Next() {
     while (records_.empty()) {
         buffer_.clear();
         co_await ws_.async_read(buffer_, use_awaitable);
-        if (received_) received_->fetch_add(1, std::memory_order_relaxed);
+        Alive();
         tail_ += beast::buffers_to_string(buffer_.data());
         for (auto& record : net::SplitRecords(tail_)) records_.push_back(std::move(record));
         if (tail_.size() > kMaxTail) throw WireError("a record without its separator");

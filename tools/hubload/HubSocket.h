@@ -30,7 +30,8 @@ class HubSocket {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `received`, when given, counts every WebSocket message that arrives (a sign of life).
+    // `received`, when given, counts every answer that arrives: negotiate's, the upgrade, each
+    // WebSocket message (signs of life for a watchdog).
     explicit HubSocket(boost::asio::any_io_executor executor, std::atomic<int64_t>* received = nullptr);
 
     // POST PATH/negotiate?negotiateVersion=1, the WebSocket to PATH?id=TOKEN and the handshake.
@@ -46,6 +47,9 @@ public:
     Clock::time_point LastSent() const { return lastSent_; }
 
 private:
+    void Alive() {
+        if (received_) received_->fetch_add(1, std::memory_order_relaxed);
+    }
     boost::asio::awaitable<std::string> Negotiate(const Target& target, std::chrono::milliseconds timeout);
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;

@@ -53,7 +53,7 @@ void Keep(std::vector<std::string>& problems, std::string problem) {
 struct Shared {
     explicit Shared(const Options& o) : options(o) {}
     const Options& options;
-    std::atomic<int64_t> received{0};  // WebSocket messages on all connections: the watchdog's sign of life
+    std::atomic<int64_t> received{0};  // answers on all connections: the watchdog's sign of life
     std::atomic<int> settled{0};       // connections whose setup ended, well or not
     std::atomic<int64_t> budget{0};    // invocations still to send
     Clock::time_point runEnd{};        // no invocation is sent after this
