@@ -6,6 +6,7 @@
 #include "engine/AudioBackend.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
+#include "engine/ImageTracker.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -21,6 +22,8 @@
 #include "quiz/QuizView.h"
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
+#include "runner/Stats.h"
+#include "scenes/ARzumiScript.h"
 #include "scenes/InterfaceLayout.h"
 #include "scenes/MainScene.h"
 #include "screens/RefreshButton.h"
@@ -45,6 +48,9 @@ void ResetClassLevelState() {
   game::GameManager::ResetClassState();
   localisation::LangSystem::Reset();
   screens::RefreshButton::ResetClassState();
+  runner::Stats::Reset();
+  scenes::ARzumiScript::Reset();
+  engine::ImageTracker::ResetSimulation();
   analytics::AnalyticsSinks::Clear();
 }
 
