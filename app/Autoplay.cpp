@@ -21,8 +21,6 @@
 namespace app {
 namespace {
 
-constexpr float kSettleSeconds = 0.6f;  // a panel is read once its fade has ended
-
 template <class T>
 T* FindInScene() {
   for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
@@ -140,6 +138,7 @@ void Autoplayer::HandleQuestion(float now) {
   const std::string text = question->plainText();
   if (text != lastQuestion_ || answerDue_ < 0.0f) {
     lastQuestion_ = text;
+    questionSeenAt_ = now;
     Say("question: " + text);
     std::bernoulli_distribution right(kRightShare);
     answerRight_ = answersThisRun_ == 0 || (answersThisRun_ < kLongestRun && right(random_));
@@ -148,12 +147,12 @@ void Autoplayer::HandleQuestion(float now) {
     Progress();
     return;
   }
+  if (!sawQuestion_ && now - questionSeenAt_ >= kSettleSeconds) {
+    sawQuestion_ = true;
+    Moment("question");  // the question settled on screen, before any answer
+  }
   if (now < answerDue_) {
     return;
-  }
-  if (!sawQuestion_) {
-    sawQuestion_ = true;
-    Moment("question");
   }
   // The right answer is the one whose label is the bank's answer on screen.
   int rightIndex = -1;
@@ -315,15 +314,25 @@ void Autoplayer::Frame() {
   }
   if (!inRun_ && !shared::Statistic::isGameStart && Shown(ui_->StartBack) && ui_->ZumiIdle != nullptr &&
       ui_->ZumiIdle->activeInHierarchy()) {
-    if (!sawMenu_) {
-      sawMenu_ = true;
-      Moment("menu");
-    }
     if (runsStarted_ >= runs_) {
       finished_ = true;
       return;
     }
-    if (TapNamed(nullptr, "PlayButton")) {
+    const engine::GameObject* play = nullptr;
+    for (const auto& root : engine::SceneManager::GetActiveScene().roots()) {
+      if ((play = FindUsable(*root, "PlayButton")) != nullptr) break;
+    }
+    if (play == nullptr) {
+      return;  // the menu is not ready for a start yet
+    }
+    if (!sawMenu_) {
+      sawMenu_ = true;
+      Moment("menu");  // the menu ready to play, before the tap
+      Pause(0.8f, 1.5f);
+      return;
+    }
+    if (TapObject(*play)) {
+      Progress();
       reported_ = false;
     }
     Pause(1.0f, 2.0f);

@@ -44,6 +44,7 @@ class Autoplayer {
   static constexpr float kRightShare = 0.85f;  // answers right this often (the first of a run always)
   static constexpr int kLongestRun = 8;        // answers after which it misses on purpose
   static constexpr float kGiveUpSeconds = 150.0f;  // game seconds without progress
+  static constexpr float kSettleSeconds = 0.6f;    // a panel or question is read once its fade has ended
 
   Autoplayer(int runs, std::uint32_t seed, std::ostream& out, Tapper tap);
 
@@ -90,6 +91,7 @@ class Autoplayer {
   float resultSeenAt_ = -1.0f;
   std::string lastQuestion_;
   float answerDue_ = -1.0f;
+  float questionSeenAt_ = 0.0f;
   bool answerRight_ = true;
   int answersThisRun_ = 0;
   bool sawMenu_ = false;

@@ -252,8 +252,7 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
 }
 
 void DrawBackdrop(WorldView& view) {
-  const Vector3 grass[4] = {{-400, -0.35f, -200}, {400, -0.35f, -200}, {400, -0.35f, 600}, {-400, -0.35f, 600}};
-  view.AddPolygon(grass, kGrass, Layer::Sky, false);
+  view.SetGround(-0.35f, kGrass, Lighter(kGrass, 0.1f));
   const Color hill = Color::FromBytes(96, 170, 110);
   const Color far = Color::FromBytes(120, 170, 200);
   for (int i = 0; i < 7; ++i) {

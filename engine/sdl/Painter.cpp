@@ -37,10 +37,19 @@ void Painter::Vertex(Vector2 p, Color c) {
 }
 
 void Painter::Flush() {
-  if (!vertices_.empty()) {
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
-    vertices_.clear();
+  if (vertices_.empty()) {
+    return;
   }
+  // Opaque shapes skip blending: the software renderer fills them several times faster.
+  const bool opaque = std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+  if (opaque) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+  if (opaque) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  vertices_.clear();
 }
 
 void Painter::Clear(Color color) {
@@ -52,17 +61,32 @@ void Painter::FillRect(const Rect& r, Color color) {
   if (r.width <= 0 || r.height <= 0 || color.a * opacity <= 0.0f) {
     return;
   }
-  const Vector2 a{r.x, r.y};
-  const Vector2 b{r.x + r.width, r.y};
-  const Vector2 c{r.x + r.width, r.y + r.height};
-  const Vector2 d{r.x, r.y + r.height};
-  Vertex(a, color);
-  Vertex(b, color);
-  Vertex(c, color);
-  Vertex(a, color);
-  Vertex(c, color);
-  Vertex(d, color);
-  Flush();
+  // A plain rectangle takes the renderers' fast path (a software fill, one GPU quad).
+  const Uint8 alpha = Channel(color.a * opacity);
+  SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), alpha);
+  const SDL_FRect rect{r.x, r.y, r.width, r.height};
+  if (alpha == 255) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  }
+  SDL_RenderFillRectF(renderer_, &rect);
+  if (alpha == 255) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+}
+
+void Painter::FillGradientRect(const Rect& r, Color top, Color bottom) {
+  if (top == bottom) {
+    FillRect(r, top);
+    return;
+  }
+  // Bands of plain colour: cheap on every renderer, and too fine to see.
+  const int bands = std::clamp(static_cast<int>(r.height / 6.0f), 1, 96);
+  const float h = r.height / static_cast<float>(bands);
+  for (int i = 0; i < bands; ++i) {
+    const float y0 = std::round(r.y + h * static_cast<float>(i));
+    const float y1 = std::round(r.y + h * static_cast<float>(i + 1));
+    FillRect({r.x, y0, r.width, y1 - y0}, Color::Lerp(top, bottom, (static_cast<float>(i) + 0.5f) / bands));
+  }
 }
 
 void Painter::FillRoundedRect(const Rect& r, float radius, Color top, Color bottom) {
@@ -70,34 +94,36 @@ void Painter::FillRoundedRect(const Rect& r, float radius, Color top, Color bott
     return;
   }
   radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
-  outline_.clear();
   if (radius < 0.75f) {
-    outline_.push_back({r.x, r.y});
-    outline_.push_back({r.x + r.width, r.y});
-    outline_.push_back({r.x + r.width, r.y + r.height});
-    outline_.push_back({r.x, r.y + r.height});
-  } else {
-    const Vector2 centres[4] = {{r.x + r.width - radius, r.y + radius},
-                                {r.x + r.width - radius, r.y + r.height - radius},
-                                {r.x + radius, r.y + r.height - radius},
-                                {r.x + radius, r.y + radius}};
-    for (int corner = 0; corner < 4; ++corner) {
-      const float start = -kPi / 2 + corner * (kPi / 2);
-      for (int i = 0; i <= kCornerSegments; ++i) {
-        const float angle = start + (kPi / 2) * i / kCornerSegments;
-        outline_.push_back({centres[corner].x + std::cos(angle) * radius, centres[corner].y + std::sin(angle) * radius});
-      }
-    }
+    FillGradientRect(r, top, bottom);
+    return;
   }
-  const Vector2 centre = r.center();
   auto colorAt = [&](float y) { return Color::Lerp(top, bottom, (y - r.y) / r.height); };
-  const Color mid = colorAt(centre.y);
-  for (std::size_t i = 0; i < outline_.size(); ++i) {
-    const Vector2& p = outline_[i];
-    const Vector2& q = outline_[(i + 1) % outline_.size()];
-    Vertex(centre, mid);
-    Vertex(p, colorAt(p.y));
-    Vertex(q, colorAt(q.y));
+  // The body between the corners as rectangles; only the four corners as triangles.
+  FillGradientRect({r.x + radius, r.y, r.width - 2 * radius, r.height}, top, bottom);
+  if (r.height > 2 * radius) {
+    const Color upper = colorAt(r.y + radius);
+    const Color lower = colorAt(r.y + r.height - radius);
+    FillGradientRect({r.x, r.y + radius, radius, r.height - 2 * radius}, upper, lower);
+    FillGradientRect({r.x + r.width - radius, r.y + radius, radius, r.height - 2 * radius}, upper, lower);
+  }
+  const Vector2 centres[4] = {{r.x + r.width - radius, r.y + radius},
+                              {r.x + r.width - radius, r.y + r.height - radius},
+                              {r.x + radius, r.y + r.height - radius},
+                              {r.x + radius, r.y + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    const Vector2 c = centres[corner];
+    const Color cc = colorAt(c.y);
+    const float start = -kPi / 2 + corner * (kPi / 2);
+    Vector2 previous{c.x + std::cos(start) * radius, c.y + std::sin(start) * radius};
+    for (int i = 1; i <= kCornerSegments; ++i) {
+      const float angle = start + (kPi / 2) * i / kCornerSegments;
+      const Vector2 next{c.x + std::cos(angle) * radius, c.y + std::sin(angle) * radius};
+      Vertex(c, cc);
+      Vertex(previous, colorAt(previous.y));
+      Vertex(next, colorAt(next.y));
+      previous = next;
+    }
   }
   Flush();
 }

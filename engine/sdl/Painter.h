@@ -29,6 +29,8 @@ class Painter {
 
   void Clear(Color color);
   void FillRect(const Rect& r, Color color);
+  // A vertical gradient, top colour to bottom colour.
+  void FillGradientRect(const Rect& r, Color top, Color bottom);
   // A rectangle with rounded corners, top colour to bottom colour.
   void FillRoundedRect(const Rect& r, float radius, Color top, Color bottom);
   void FillRoundedRect(const Rect& r, float radius, Color color) { FillRoundedRect(r, radius, color, color); }

@@ -10,6 +10,8 @@
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/InputField.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
@@ -104,6 +106,7 @@ void Star(Painter& p, Vector2 c, float outer, Color color) {
 
 UiRenderer::UiRenderer(Painter& painter, TextRenderer& text) : painter_(painter), text_(text) {
   order_.reserve(512);
+  canvases_.reserve(32);
   stack_.reserve(32);
   videoPainter_ = PaintDefaultVideo;
 }
@@ -127,6 +130,57 @@ bool UiRenderer::Usable(const Selectable& control) {
   return true;
 }
 
+namespace {
+
+void CollectCanvases(GameObject& object, std::vector<Canvas*>& out) {
+  if (!object.activeSelf() || object.isDestroyed()) {
+    return;
+  }
+  if (auto* canvas = object.GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
+    out.push_back(canvas);
+    return;  // nested canvases draw with their parent
+  }
+  for (const auto& child : object.children()) {
+    CollectCanvases(*child, out);
+  }
+}
+
+void Walk(GameObject& object, std::vector<GameObject*>& out) {
+  if (!object.activeSelf() || object.isDestroyed()) {
+    return;
+  }
+  out.push_back(&object);
+  for (const auto& child : object.children()) {
+    Walk(*child, out);
+  }
+}
+
+}  // namespace
+
+void UiRenderer::DrawOrder(std::vector<GameObject*>& out, std::vector<Canvas*>& canvases) {
+  out.clear();
+  canvases.clear();
+  for (Scene* scene : {&SceneManager::GetActiveScene(), &SceneManager::persistentScene()}) {
+    for (const auto& root : scene->roots()) {
+      CollectCanvases(*root, canvases);
+    }
+  }
+  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    Canvas* c = canvases[i];
+    std::size_t j = i;
+    for (; j > 0 && canvases[j - 1]->sortingOrder > c->sortingOrder; --j) {
+      canvases[j] = canvases[j - 1];
+    }
+    canvases[j] = c;
+  }
+  for (Canvas* canvas : canvases) {
+    if (canvas->gameObject().activeInHierarchy()) {
+      Walk(canvas->gameObject(), out);
+    }
+  }
+}
+
 Selectable* UiRenderer::ControlAt(Vector2 reference, std::vector<GameObject*>& scratch) {
   UI::DrawOrder(scratch);
   for (auto it = scratch.rbegin(); it != scratch.rend(); ++it) {
@@ -146,7 +200,7 @@ Selectable* UiRenderer::ControlAt(Vector2 reference, std::vector<GameObject*>& s
 }
 
 void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float time) {
-  UI::DrawOrder(order_);
+  DrawOrder(order_, canvases_);
   stack_.clear();
   videos_.clear();
   drawn_ = 0;

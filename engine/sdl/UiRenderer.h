@@ -15,6 +15,7 @@
 #include "engine/sdl/Display.h"
 
 namespace engine {
+class Canvas;
 class GameObject;
 class Selectable;
 class VideoPlayer;
@@ -47,6 +48,9 @@ class UiRenderer {
   // The topmost control under a point (reference units), as the engine's tap routing
   // would find it; nullptr when the point is on nothing usable.
   static Selectable* ControlAt(Vector2 reference, std::vector<GameObject*>& scratch);
+  // The engine's draw order (UI::DrawOrder) into buffers kept by the caller, so a
+  // frame allocates nothing once they have grown.
+  static void DrawOrder(std::vector<GameObject*>& out, std::vector<Canvas*>& canvases);
 
  private:
   struct Node {
@@ -65,6 +69,7 @@ class UiRenderer {
   TextRenderer& text_;
   VideoPainter videoPainter_;
   std::vector<GameObject*> order_;
+  std::vector<Canvas*> canvases_;
   std::vector<Node> stack_;
   std::vector<const VideoPlayer*> videos_;
   std::size_t drawn_ = 0;

@@ -23,6 +23,14 @@ void WorldView::Begin(const Camera3D& camera, const Rect& viewport) {
   points_.clear();
   blobs_.clear();
   depthBias = 0.0f;
+  ground_ = false;
+}
+
+void WorldView::SetGround(float y, Color nearColor, Color farColor) {
+  ground_ = true;
+  groundY_ = y;
+  groundNear_ = nearColor;
+  groundFar_ = farColor;
 }
 
 Vector3 WorldView::ToView(Vector3 world) const { return inverseRotation_ * (world - camera_.position); }
@@ -159,6 +167,23 @@ void WorldView::Draw(Painter& painter) {
     return a < b;
   });
   painter.SetClip(&viewport_);
+  if (ground_ && camera_.position.y > groundY_) {
+    // The horizon: where a far point straight ahead on the ground is seen.
+    Vector3 ahead = camera_.rotation * Vector3::forward();
+    ahead.y = 0.0f;
+    ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : Vector3::forward();
+    const Vector3 far = camera_.position + ahead * camera_.farPlane * 4.0f;
+    const Vector3 view = ToView({far.x, groundY_, far.z});
+    float horizon = viewport_.y;
+    if (view.z > 0.0f) {
+      horizon = std::clamp(Project(view).y, viewport_.y, viewport_.y + viewport_.height);
+    }
+    const float bottom = viewport_.y + viewport_.height;
+    if (bottom > horizon) {
+      painter.FillGradientRect({viewport_.x, horizon, viewport_.width, bottom - horizon}, Fog(groundFar_, fogEnd),
+                               groundNear_);
+    }
+  }
   for (const std::uint32_t index : order_) {
     const Item& item = items_[index];
     if (item.kind == Kind::Polygon) {

@@ -61,6 +61,9 @@ class WorldView {
   void AddPolygon(std::span<const Vector3> corners, Color color, Layer layer = Layer::Objects, bool shade = true);
   // A round billboard (an ellipse facing the camera) with a highlight in its middle.
   void AddBlob(Vector3 centre, float radiusX, float radiusY, Color color, Color highlight, Layer layer = Layer::Objects);
+  // An endless flat ground at height y, behind everything: filled from the horizon
+  // down (the cameras here never roll), so it costs one gradient a frame.
+  void SetGround(float y, Color nearColor, Color farColor);
   // A depth bias keeps small things in front of the larger thing they sit on.
   float depthBias = 0.0f;
 
@@ -89,6 +92,10 @@ class WorldView {
   Color Fog(Color color, float depth) const;
   void AddViewPolygon(std::span<const Vector3> view, Color color, Layer layer);
 
+  bool ground_ = false;
+  float groundY_ = 0.0f;
+  Color groundNear_;
+  Color groundFar_;
   Camera3D camera_;
   Rect viewport_;
   Quaternion inverseRotation_;

@@ -13,6 +13,7 @@
 #include "engine/VideoPlayer.h"
 #include "engine/sdl/Theme.h"
 #include "tests/app/OffscreenFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace apptest {
 namespace {
@@ -192,6 +193,33 @@ TEST_F(RendererTest, AnInputFieldShowsItsPlaceholderUntilSomethingIsTyped) {
   EXPECT_EQ(empty.InkIn(x, y, w, h, paper), 0);
   EXPECT_GT(placeholder.InkIn(x, y, w, h, paper), 20);
   EXPECT_GT(Picture::Difference(placeholder, typed), 0.0002) << "typed text looks unlike the placeholder";
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+// The renderer keeps its own buffers for the draw order; the order is the engine's,
+// which taps follow.
+TEST(RendererDrawOrder, IsTheEnginesOrderOnTheRealScene) {
+  testsupport::SceneFixture scene;
+  scene.PrepareLaterLaunch();
+  ASSERT_TRUE(scene.OpenMenu());
+  std::vector<engine::GameObject*> engineOrder;
+  std::vector<engine::GameObject*> ours;
+  std::vector<engine::Canvas*> canvases;
+  for (int step = 0; step < 3; ++step) {
+    engine::UI::DrawOrder(engineOrder);
+    engine::sdl::UiRenderer::DrawOrder(ours, canvases);
+    EXPECT_GT(ours.size(), 100u);
+    EXPECT_EQ(ours, engineOrder);
+    if (step == 0) {
+      ASSERT_TRUE(scene.StartRun());
+    }
+    scene.RunFor(2.0f);
+  }
 }
 
 }  // namespace
