@@ -14,7 +14,7 @@
 #include "engine/Mathf.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
-#include "scenes/BilingualText.h"
+#include "screens/BilingualText.h"
 #include "screens/PanelGate.h"
 
 namespace scenes {
@@ -61,7 +61,7 @@ engine::Text& ShowcaseBuilder::Bilingual(GameObject& parent, std::string_view na
                                          float h, int size, engine::Color color, std::string_view russian,
                                          std::string_view english) {
   engine::Text& label = Label(parent, name, x, y, w, h, size, color);
-  auto& words = label.gameObject().AddComponent<BilingualText>();
+  auto& words = label.gameObject().AddComponent<screens::BilingualText>();
   words.label = &label;
   words.russian = std::string(russian);
   words.english = std::string(english);
@@ -82,7 +82,7 @@ engine::Text& ShowcaseBuilder::Caption(engine::Button& button, std::string_view 
   auto& label = object.AddComponent<engine::Text>();
   label.fontSize = size;
   label.color = color;
-  auto& words = object.AddComponent<BilingualText>();
+  auto& words = object.AddComponent<screens::BilingualText>();
   words.label = &label;
   words.russian = std::string(russian);
   words.english = std::string(english);

@@ -1,7 +1,7 @@
 #pragma once
 // A label with a Russian and an English text, following Statistic::Russian every
-// frame (like the Ravadevo's own texts): for the few captions of the interface
-// that no language-file key covers.
+// frame, so a switch of language shows in the next frame without any event: for
+// the interface captions no language-file key covers and for the showcase's labels.
 
 #include <string>
 
