@@ -9,17 +9,17 @@
 #include "datamodel/User.h"
 #include "game/cipher/PayloadCipher.h"
 #include "net/HubConnection.h"
-#include "tests/net/ServerProcess.h"
 #include "tests/support/AwaitFuture.h"
+#include "tests/support/ServerProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using net::HubConnectionState;
-using nettest::ServerProcess;
-using nettest::TempFolder;
 using nlohmann::json;
 using testsupport::AwaitFuture;
+using testsupport::ServerProcess;
+using testsupport::TempFolder;
 using ::testing::HasSubstr;
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
@@ -33,14 +33,15 @@ class RealServer {
     std::ofstream(folder_ / "settings.json") << settings.dump(2);
     process_.emplace(std::vector<std::string>{"--settings", (folder_ / "settings.json").string()},
                      std::vector<std::string>{std::string("ZUMI_PAYLOAD_KEY=") + kKey});
-    base_ = process_->WaitListening();
+    process_->WaitListening();
+    base_ = process_->BaseUrl();
   }
   const std::string& Base() const { return base_; }
   std::string HubUrl() const { return base_ + "/hello"; }
   ServerProcess& Process() { return *process_; }
 
  private:
-  TempFolder folder_;
+  TempFolder folder_{"zumi-net"};
   std::optional<ServerProcess> process_;
   std::string base_;
 };

@@ -25,7 +25,7 @@ extern char** environ;
 namespace {
 
 using nlohmann::json;
-using servertest::TempDir;
+using servertest::TempFolder;
 using servertest::TestSettings;
 using testing::HasSubstr;
 
@@ -162,7 +162,7 @@ protected:
         return report;
     }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::unique_ptr<server::RatingServer> server_;
 };
 

@@ -22,7 +22,7 @@ protected:
         return methods.Invoke(method, arguments);
     }
 
-    TempDir dir;
+    TempFolder dir;
     server::Settings settings;
     server::RatingService rating;
     server::HubMethods methods;

@@ -28,7 +28,7 @@ protected:
         return json::parse(frame.substr(0, frame.size() - 1));
     }
 
-    TempDir dir;
+    TempFolder dir;
     server::Settings settings;
     server::RatingService rating;
     server::HubMethods methods;

@@ -36,7 +36,7 @@ protected:
         if (hub) hub->Stop();
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::unique_ptr<server::RatingServer> hub;
     uint16_t port = 0;
 };

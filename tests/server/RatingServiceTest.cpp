@@ -38,7 +38,7 @@ protected:
         if (score > 0) rating->SetScore(Player(guid, static_cast<double>(score)), CheckValue(score));
     }
 
-    TempDir dir;
+    TempFolder dir;
     server::Settings settings;
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<RatingService> rating;

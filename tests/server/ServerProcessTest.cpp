@@ -48,7 +48,7 @@ protected:
         return args;
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::path settingsFile;
 };
 

@@ -2,15 +2,7 @@
 
 #include "ServerTestSupport.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <random>
 #include <stdexcept>
-#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -37,19 +29,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-TempDir::TempDir() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zumi-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-server::Settings TestSettings(const TempDir& dir) {
+server::Settings TestSettings(const TempFolder& dir) {
     server::Settings s;
     s.listenHost = "127.0.0.1";
     s.listenPort = 0;
@@ -75,12 +55,6 @@ server::PlayerText Player(const std::string& guid, double score) {
 std::string CheckValue(int64_t score, const std::string& key) { return game::EncryptString(key, std::to_string(score)); }
 
 std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR).parent_path(); }
-
-std::filesystem::path ServerBinary() {
-    const auto path = std::filesystem::path(ZUMI_BINARY_DIR) / "server" / "zumi-server";
-    if (!std::filesystem::exists(path)) throw std::runtime_error("build the zumi-server target first: " + path.string());
-    return path;
-}
 
 // --- RawSocket ---------------------------------------------------------------------------
 
@@ -182,99 +156,6 @@ HttpResult HttpRequest(uint16_t port, const std::string& method, const std::stri
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     return HttpResult{static_cast<int>(response.result_int()), response.body()};
-}
-
-// --- processes ---------------------------------------------------------------------------
-
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int& stdoutFd) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    const std::string binary = ServerBinary().string();
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        // Keep the test's output readable; the server's log is not under test here.
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        if (devNull >= 0) ::dup2(devNull, STDERR_FILENO);
-        for (const auto& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    stdoutFd = pipeFds[0];
-    return pid;
-}
-
-}  // namespace
-
-ServerProcess::ServerProcess(std::vector<std::string> arguments, std::vector<std::string> environment) {
-    pid_ = Spawn(arguments, environment, stdoutFd_);
-}
-
-ServerProcess::~ServerProcess() {
-    if (!reaped_ && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    if (stdoutFd_ >= 0) ::close(stdoutFd_);
-}
-
-uint16_t ServerProcess::WaitListening(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string output;
-    while (output.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd p{stdoutFd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char chunk[256];
-        const ssize_t n = ::read(stdoutFd_, chunk, sizeof chunk);
-        if (n <= 0) return 0;
-        output.append(chunk, static_cast<std::size_t>(n));
-    }
-    line_ = output.substr(0, output.find('\n'));
-    const auto colon = line_.rfind(':');
-    if (line_.rfind("listening on http://", 0) != 0 || colon == std::string::npos) return 0;
-    return static_cast<uint16_t>(std::stoi(line_.substr(colon + 1)));
-}
-
-void ServerProcess::Signal(int signal) { ::kill(pid_, signal); }
-
-std::optional<int> ServerProcess::Wait(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            reaped_ = true;
-            return status;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
-}
-
-RunResult RunServerCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-    int fd = -1;
-    const pid_t pid = Spawn(arguments, environment, fd);
-    RunResult result;
-    char chunk[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) result.out.append(chunk, static_cast<std::size_t>(n));
-    ::close(fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 }  // namespace servertest

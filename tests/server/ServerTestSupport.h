@@ -6,33 +6,26 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
-#include <sys/types.h>
 
 #include "server/PlayerText.h"
 #include "server/Settings.h"
+#include "tests/support/ServerProcess.h"
 
 namespace servertest {
 
 // The payload key of the tests (not the development one: the tests must not depend on it).
 inline constexpr const char* kTestKey = "0123456789abcdef0123456789abcdef";
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+// The temporary folder, the server child process and its one-shot commands.
+using testsupport::RunResult;
+using testsupport::RunServerCommand;
+using testsupport::ServerProcess;
+using testsupport::TempFolder;
 
 // Settings for a server on a free loopback port with its database in `dir`.
-server::Settings TestSettings(const TempDir& dir);
+server::Settings TestSettings(const TempFolder& dir);
 
 // The player record's JSON text as the game writes it.
 std::string UserText(const std::string& guid, double score = 0.0);
@@ -42,7 +35,6 @@ std::string CheckValue(int64_t score, const std::string& key = kTestKey);
 
 // The repository's own files.
 std::filesystem::path SourceDir();
-std::filesystem::path ServerBinary();
 
 // A bare WebSocket client with real frames, for what a polite client never sends.
 class RawSocket {
@@ -86,31 +78,5 @@ struct HttpResult {
 };
 HttpResult HttpRequest(uint16_t port, const std::string& method, const std::string& target,
                        const std::string& body = {}, const std::string& authorization = {});
-
-// The zumi-server executable as a child process.
-class ServerProcess {
-public:
-    explicit ServerProcess(std::vector<std::string> arguments, std::vector<std::string> environment = {});
-    ~ServerProcess();
-    // The port from the "listening on http://HOST:PORT" line; 0 when the process ended first.
-    uint16_t WaitListening(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    const std::string& ListeningLine() const { return line_; }
-    void Signal(int signal);
-    // The exit status as from waitpid, or nullopt when still running after `limit`.
-    std::optional<int> Wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
-
-private:
-    pid_t pid_ = -1;
-    int stdoutFd_ = -1;
-    std::string line_;
-    bool reaped_ = false;
-};
-
-// Runs the executable to its end; returns the exit code and what it wrote to standard output.
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-RunResult RunServerCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
 }  // namespace servertest

@@ -25,7 +25,7 @@ PlayerRecord Sample(const std::string& guid, int64_t score) {
 }
 
 TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir / "rating.db";
     {
         SqliteStore store(file);
@@ -86,7 +86,7 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
 }
 
 TEST(SqliteStoreTest, AnotherConnectionsWriteIsNoticed) {
-    TempDir dir;
+    TempFolder dir;
     SqliteStore server(dir / "rating.db");
     SqliteStore admin(dir / "rating.db");
     EXPECT_FALSE(server.ChangedElsewhere());
