@@ -6,6 +6,8 @@
 #include <boost/system/system_error.hpp>
 #include <openssl/ssl.h>
 
+#include "engine/Log.h"
+
 namespace net::transport {
 
 namespace {
@@ -166,6 +168,19 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
 }
 
 }  // namespace
+
+std::thread StartIoThread(asio::io_context& io, std::string what) {
+  return std::thread([&io, what = std::move(what)] {
+    while (true) {
+      try {
+        io.run();
+        return;
+      } catch (const std::exception& error) {
+        engine::Log::Error(what + " I/O failure: " + error.what());
+      }
+    }
+  });
+}
 
 std::string Describe(const boost::system::error_code& error) {
   if (error == beast::error::timeout) {

@@ -8,9 +8,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -60,6 +62,10 @@ class Canceller {
   bool cancelled_ = false;
   std::function<void()> abort_;
 };
+
+// The owner's I/O thread: runs `io` until it has no more work. A handler that
+// throws is logged as "<what> I/O failure: ..." and the loop goes on.
+std::thread StartIoThread(asio::io_context& io, std::string what);
 
 struct TlsOptions {
   bool verify = true;

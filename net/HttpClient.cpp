@@ -9,7 +9,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
-#include "engine/Log.h"
 #include "net/BeastTransport.h"
 
 namespace net {
@@ -30,16 +29,7 @@ HttpResponse NetworkError(std::string error) {
 class HttpClient::Impl {
  public:
   explicit Impl(HttpClientOptions options) : options_(std::move(options)) {
-    thread_ = std::thread([this] {
-      while (true) {
-        try {
-          ioc_.run();
-          return;
-        } catch (const std::exception& error) {
-          engine::Log::Error(std::string("HTTP client I/O failure: ") + error.what());
-        }
-      }
-    });
+    thread_ = transport::StartIoThread(ioc_, "HTTP client");
   }
 
   ~Impl() {

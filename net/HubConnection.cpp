@@ -80,16 +80,7 @@ class HubSession {
   // ---- main thread ----
   void Launch() {
     asio::co_spawn(ioc_, Run(), asio::detached);
-    thread_ = std::thread([this] {
-      while (true) {
-        try {
-          ioc_.run();
-          return;
-        } catch (const std::exception& error) {
-          engine::Log::Error(std::string("Hub connection I/O failure: ") + error.what());
-        }
-      }
-    });
+    thread_ = transport::StartIoThread(ioc_, "Hub connection");
   }
 
   HubConnectionState State() const { return state_.load(); }
