@@ -229,6 +229,9 @@ class GameManager : public engine::Component {
   engine::Task<void> RefreshAttemptsAtRunEnd();
   engine::Task<void> FirstSubmission(const std::string& encryptedScore, float& pointsToPrize);
   engine::Task<void> SecondSubmission(const std::string& encryptedScore, float& pointsToPrize);
+  // Attempts, place, player count and the top-ten target from the server into the
+  // menu (after a score went in or a reconnect); the points the top ten needs.
+  engine::Task<float> RefreshStandingInMenu();
   engine::Task<void> ShowServerBestScore();
   void ChooseResultPanel(int runScore, float pointsToPrize);
   engine::Task<void> Top10Flow();

@@ -231,14 +231,7 @@ engine::Task<void> GameManager::ReconnectFlow() {
 
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
   co_await Hub().Invoke<void>("CheckRating", UserJson());
-  Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
-  temp2 = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
-  CountOfPlayers2 = co_await Hub().Invoke<float>("CountUsers");
-  ui.SetAttemptsInMenu(Attempts);
-  ui.SetRatingInMenu(temp2, CountForDisplay(CountOfPlayers2));
-  ui.PositionCount(temp2);
-  const float topScore = co_await Hub().Invoke<float>("TOPScore");
-  ui.SetDoHalyavnoyPizzaCount(PointsToPrize(topScore, temp2, 11));
+  co_await RefreshStandingInMenu();
 }
 
 void GameManager::ResetTimetenSec() {

@@ -147,18 +147,23 @@ engine::Task<void> GameManager::FirstSubmission(const std::string& encryptedScor
 }
 
 engine::Task<void> GameManager::SecondSubmission(const std::string& encryptedScore, float& pointsToPrize) {
-  auto& ui = *UIController;
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
   co_await Hub().Invoke<void>("SetScore", UserJson(), encryptedScore);
+  pointsToPrize = co_await RefreshStandingInMenu();
+}
+
+engine::Task<float> GameManager::RefreshStandingInMenu() {
+  auto& ui = *UIController;
   Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
   temp2 = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
   CountOfPlayers2 = co_await Hub().Invoke<float>("CountUsers");
   ui.SetAttemptsInMenu(Attempts);
   ui.SetRatingInMenu(temp2, CountForDisplay(CountOfPlayers2));
   ui.PositionCount(temp2);
-  pointsToPrize = co_await Hub().Invoke<float>("TOPScore");
-  pointsToPrize = PointsToPrize(pointsToPrize, temp2, 11);
+  const float topScore = co_await Hub().Invoke<float>("TOPScore");
+  const float pointsToPrize = PointsToPrize(topScore, temp2, 11);
   ui.SetDoHalyavnoyPizzaCount(pointsToPrize);
+  co_return pointsToPrize;
 }
 
 void GameManager::ChooseResultPanel(int runScore, float pointsToPrize) {
