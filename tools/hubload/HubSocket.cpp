@@ -105,16 +105,8 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
 
     co_await Send(net::HandshakeRequest());
     // The answer is the first record; more may share its message.
-    while (records_.empty()) {
-        buffer_.clear();
-        co_await ws_.async_read(buffer_, use_awaitable);
-        Alive();
-        tail_ += beast::buffers_to_string(buffer_.data());
-        for (auto& record : net::SplitRecords(tail_)) records_.push_back(std::move(record));
-        if (tail_.size() > kMaxTail) throw WireError("the handshake answer has no record separator");
-    }
-    const json answer = json::parse(records_.front(), nullptr, false);
-    records_.pop_front();
+    const std::string first = co_await NextRecord("the handshake answer has no record separator");
+    const json answer = json::parse(first, nullptr, false);
     if (!answer.is_object() || answer.contains("type")) throw WireError("the hub's handshake answer is not one");
     if (const auto error = answer.find("error"); error != answer.end())
         throw WireError("the hub refused the handshake: " + error->dump());
@@ -125,17 +117,23 @@ asio::awaitable<void> HubSocket::Send(std::string frame) {
     co_await ws_.async_write(asio::buffer(frame), use_awaitable);
 }
 
-asio::awaitable<json> HubSocket::Next() {
+asio::awaitable<std::string> HubSocket::NextRecord(const char* unframed) {
     while (records_.empty()) {
         buffer_.clear();
         co_await ws_.async_read(buffer_, use_awaitable);
         Alive();
         tail_ += beast::buffers_to_string(buffer_.data());
         for (auto& record : net::SplitRecords(tail_)) records_.push_back(std::move(record));
-        if (tail_.size() > kMaxTail) throw WireError("a record without its separator");
+        if (tail_.size() > kMaxTail) throw WireError(unframed);
     }
-    json message = json::parse(records_.front(), nullptr, false);
+    std::string record = std::move(records_.front());
     records_.pop_front();
+    co_return record;
+}
+
+asio::awaitable<json> HubSocket::Next() {
+    const std::string record = co_await NextRecord("a record without its separator");
+    json message = json::parse(record, nullptr, false);
     if (!message.is_object() || !message.contains("type") || !message["type"].is_number_integer())
         throw WireError("a hub message that is not a JSON object with a type");
     if (message["type"].get<int>() == static_cast<int>(net::MessageType::Close)) {

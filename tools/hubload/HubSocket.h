@@ -51,6 +51,9 @@ private:
         if (received_) received_->fetch_add(1, std::memory_order_relaxed);
     }
     boost::asio::awaitable<std::string> Negotiate(const Target& target, std::chrono::milliseconds timeout);
+    // The next record, read from as many messages as it takes; WireError `unframed`
+    // when the stream grows past any record's size without a separator.
+    boost::asio::awaitable<std::string> NextRecord(const char* unframed);
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
     boost::beast::flat_buffer buffer_;
