@@ -42,7 +42,6 @@ struct PeerSocket {
   virtual ~PeerSocket() = default;
   virtual asio::awaitable<std::string> Read() = 0;
   virtual asio::awaitable<void> Write(const std::string& text) = 0;
-  virtual asio::awaitable<void> Close() = 0;
   virtual void Abort() = 0;
 };
 
@@ -58,7 +57,6 @@ struct PeerSocketOf final : PeerSocket {
     ws->text(true);
     co_await ws->async_write(asio::buffer(text), use_awaitable);
   }
-  asio::awaitable<void> Close() override { co_await ws->async_close(websocket::close_code::normal, use_awaitable); }
   void Abort() override { beast::get_lowest_layer(*ws).close(); }
   std::unique_ptr<Ws> ws;
 };
@@ -124,12 +122,6 @@ class LoopbackPeer::Impl {
   void AbortSocket() {
     if (socket_) {
       socket_->Abort();
-    }
-  }
-
-  void CloseSocket() {
-    if (socket_) {
-      asio::co_spawn(ioc_, CloseLoop(socket_), asio::detached);
     }
   }
 
@@ -253,13 +245,6 @@ class LoopbackPeer::Impl {
     writing_ = false;
   }
 
-  asio::awaitable<void> CloseLoop(std::shared_ptr<PeerSocket> socket) {
-    try {
-      co_await socket->Close();
-    } catch (const std::exception&) {
-    }
-  }
-
   asio::io_context ioc_;
   std::unique_ptr<asio::ssl::context> tls_;
   tcp::acceptor acceptor_{ioc_};
@@ -308,11 +293,6 @@ void LoopbackPeer::SetHandshakeAnswer(std::optional<std::string> raw) {
   impl_->handshakeAnswer = std::move(raw);
 }
 
-bool LoopbackPeer::WaitForSocket(std::chrono::milliseconds limit) {
-  std::unique_lock lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, limit, [&] { return impl_->sockets > 0; });
-}
-
 int LoopbackPeer::SocketsAccepted() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->sockets;
@@ -345,11 +325,6 @@ std::optional<json> LoopbackPeer::Next(std::chrono::milliseconds limit, bool ski
   return json::parse(record);
 }
 
-int LoopbackPeer::PingsReceived() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->pings;
-}
-
 void LoopbackPeer::SendRaw(std::string text) {
   impl_->Post([impl = impl_.get(), text = std::move(text)]() mutable { impl->Enqueue(std::move(text)); });
 }
@@ -358,10 +333,6 @@ void LoopbackPeer::Send(const json& message) { SendRaw(net::Frame(message)); }
 
 void LoopbackPeer::Abort() {
   impl_->Post([impl = impl_.get()] { impl->AbortSocket(); });
-}
-
-void LoopbackPeer::CloseWebSocket() {
-  impl_->Post([impl = impl_.get()] { impl->CloseSocket(); });
 }
 
 bool LoopbackPeer::WaitForClientClose(std::chrono::milliseconds limit, bool* clean) {

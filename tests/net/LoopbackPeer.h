@@ -48,20 +48,16 @@ class LoopbackPeer {
   // ---- WebSocket (the most recent one) ----
   // Sent as soon as the handshake request arrives; nullopt: never answered.
   void SetHandshakeAnswer(std::optional<std::string> raw);
-  bool WaitForSocket(std::chrono::milliseconds limit = 10s);
   int SocketsAccepted() const;
   std::string SocketTarget() const;
   // The first record the client sent on the socket.
   std::optional<std::string> Handshake(std::chrono::milliseconds limit = 10s);
   // The next record after the handshake, parsed; pings are skipped unless asked for.
   std::optional<nlohmann::json> Next(std::chrono::milliseconds limit = 10s, bool skipPings = true);
-  int PingsReceived() const;
   void SendRaw(std::string text);
   void Send(const nlohmann::json& message);
   // Drops the TCP connection without a close frame.
   void Abort();
-  // The WebSocket closing handshake from the server's side.
-  void CloseWebSocket();
   // True once the client closed the socket (close frame or EOF); `clean` tells
   // whether it was a close frame.
   bool WaitForClientClose(std::chrono::milliseconds limit = 10s, bool* clean = nullptr);

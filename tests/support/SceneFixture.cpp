@@ -116,15 +116,6 @@ bool SceneFixture::TapAnswer(bool right) {
   return false;
 }
 
-std::string SceneFixture::AnswerButtonShowing(std::string_view text) const {
-  const quiz::QuizView* view = quizView();
-  if (view == nullptr) return {};
-  for (const engine::Button* button : view->AnswerButton) {
-    if (button != nullptr && quiz::QuizView::AnswerTextOf(*button) == text) return button->gameObject().name;
-  }
-  return {};
-}
-
 game::GameManager* SceneFixture::gameManager() const { return Get<game::GameManager>(); }
 screens::UIController* SceneFixture::uiController() const { return Get<screens::UIController>(); }
 runner::Run* SceneFixture::run() const { return Get<runner::Run>(); }

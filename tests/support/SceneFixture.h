@@ -76,8 +76,6 @@ class SceneFixture {
   // Taps the answer button showing the bank's right answer (or, with
   // right = false, one showing another answer). False when none could be tapped.
   bool TapAnswer(bool right);
-  // The name of the answer button showing that text, or "".
-  std::string AnswerButtonShowing(std::string_view text) const;
 
   // ---- the scene's components ----
   game::GameManager* gameManager() const;
