@@ -188,11 +188,12 @@ bool Autoplayer::HandleResult(float now) {
   const struct {
     const engine::Animator* panel;
     const char* name;
-  } panels[] = {{ui_->ResultRecordTop10, "ResultRecordTop10"},
-                {ui_->ResultRecord, "ResultRecord"},
-                {ui_->Result, "Result"},
+  } panels[] = {// The rate prompt and the winner form come over the result panels.
                 {ui_->Ocenka, "Ocenka"},
-                {ui_->SendPobeda, "SendPobeda"}};
+                {ui_->SendPobeda, "SendPobeda"},
+                {ui_->ResultRecordTop10, "ResultRecordTop10"},
+                {ui_->ResultRecord, "ResultRecord"},
+                {ui_->Result, "Result"}};
   const char* shown = nullptr;
   for (const auto& p : panels) {
     if (Shown(p.panel)) {
@@ -310,6 +311,10 @@ void Autoplayer::Frame() {
       Fail("out of attempts, and no reward video left");
     }
     Pause(1.0f, 1.5f);
+    return;
+  }
+  if (!inRun_ && !shared::Statistic::isGameStart && TapNamed(nullptr, "HomeButton")) {
+    Pause(0.8f, 1.5f);  // a run's end without its result panel (after the rate prompt): home
     return;
   }
   if (!inRun_ && !shared::Statistic::isGameStart && Shown(ui_->StartBack) && ui_->ZumiIdle != nullptr &&
