@@ -22,7 +22,7 @@ void CameraRig::Awake() {
 }
 
 bool CameraRig::WantsRunView() const {
-  return animator != nullptr && (animator->IsInState("Start") || animator->IsInState("MainCameraBlaBla"));
+  return animator != nullptr && (animator->IsInState(RunState) || animator->IsInState("MainCameraBlaBla"));
 }
 
 void CameraRig::Snap() {

@@ -1,8 +1,9 @@
 #pragma once
 // Moves the main camera between its two views as its animator says: the menu
-// view in front of the idle runner ("Menu", "ToHomeCamera") and the run view
-// behind the runner ("Start", "MainCameraBlaBla"). The move eases over about a
-// second; the renderer draws from wherever the camera stands.
+// view in front of the idle runner (states "Home" and "ToHomeCamera") and the
+// run view behind the runner (states "Run" and "MainCameraBlaBla"; the triggers
+// "Menu" at a run's start and "Start" at its end lead to "Run"). The move eases
+// over about a second; the renderer draws from wherever the camera stands.
 
 #include "engine/Component.h"
 #include "engine/Vector3.h"
@@ -20,6 +21,8 @@ class CameraRig : public engine::Component {
   static constexpr engine::Vector3 RunPosition{0.0f, 4.0f, -8.0f};
   static constexpr engine::Vector3 RunLookAt{0.0f, 1.0f, 12.0f};
   static constexpr float EaseRate = 3.0f;  // fraction of the way per second
+  static constexpr const char* HomeState = "Home";
+  static constexpr const char* RunState = "Run";
 
   engine::Animator* animator = nullptr;  // the one on this object when not set
 

@@ -106,11 +106,14 @@ std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std:
 std::shared_ptr<AnimatorController> CameraLook() {
   auto look = std::make_shared<AnimatorController>();
   const AnimatorPose still{};
-  look->AddState(Pose("Menu", 0.0f, {}, still, still));
-  look->AddState(Pose("Start", 0.0f, {}, still, still));
-  look->AddState(Pose("MainCameraBlaBla", 1.0f, "Start", still, still));
-  look->AddState(Pose("ToHomeCamera", 1.0f, "Menu", still, still));
-  look->AddAnyStateTransition("Menu", "Menu").AddAnyStateTransition("Start", "Start");
+  // The run's start fires "Menu" (the camera leaves the menu) and its end fires
+  // "Start"; both keep the camera behind the runner until "ToHomeCamera" brings
+  // it back in front of the idle bird.
+  look->AddState(Pose(CameraRig::HomeState, 0.0f, {}, still, still));
+  look->AddState(Pose(CameraRig::RunState, 0.0f, {}, still, still));
+  look->AddState(Pose("MainCameraBlaBla", 1.0f, CameraRig::RunState, still, still));
+  look->AddState(Pose("ToHomeCamera", 1.0f, CameraRig::HomeState, still, still));
+  look->AddAnyStateTransition("Menu", CameraRig::RunState).AddAnyStateTransition("Start", CameraRig::RunState);
   return look;
 }
 

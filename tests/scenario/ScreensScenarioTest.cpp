@@ -10,6 +10,7 @@
 #include "game/GameManager.h"
 #include "localisation/LangSystem.h"
 #include "quiz/QuizView.h"
+#include "scenes/CameraRig.h"
 #include "scenes/InterfaceLayout.h"
 #include "screens/UIController.h"
 #include "shared/Statistic.h"
@@ -32,6 +33,9 @@ class ScreensScenarioTest : public ::testing::Test {
     scene.RunFor(0.5f);
   }
   screens::UIController& ui() { return *scene.uiController(); }
+  bool CameraBehindTheRunner() {
+    return ui().MainCamera->gameObject().GetComponent<scenes::CameraRig>()->WantsRunView();
+  }
   // The run-end flow has put up the score zone.
   bool RunEnded() { return Statistic::InRestartPanel && !ui().ScoreZone->IsInState("Hidden"); }
   // Plays a run to its end with a wrong first answer.
@@ -83,9 +87,25 @@ TEST_F(ScreensScenarioTest, ARunEndsOnAResultPanelAndHomeGoesBackToTheMenu) {
   scene.RunFor(0.6f);
   EXPECT_TRUE(scene.Find("ZumiIdle")->activeSelf());
   EXPECT_TRUE(ui().Result->IsInState("Hidden"));
-  EXPECT_TRUE(ui().MainCamera->IsInState("ToHomeCamera") || ui().MainCamera->IsInState("Menu"));
+  EXPECT_FALSE(CameraBehindTheRunner());
   EXPECT_TRUE(scene.IsTappable(N::PlayButton));
   EXPECT_FALSE(scene.IsTappable(N::RestartButton));
+}
+
+TEST_F(ScreensScenarioTest, TheCameraLooksDownTheTrackForEveryRunAndFacesTheBirdAtHome) {
+  OpenMenu();
+  EXPECT_FALSE(CameraBehindTheRunner());
+  ASSERT_TRUE(scene.StartRun());
+  EXPECT_TRUE(CameraBehindTheRunner()) << "the first run of a launch too";
+  ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 10.0f));
+  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(scene.RunUntil([this] { return RunEnded(); }, 30.0f));
+  scene.RunFor(0.5f);
+  EXPECT_TRUE(CameraBehindTheRunner());
+  ASSERT_TRUE(scene.Tap(N::RestartButton));
+  scene.RunFor(1.5f);
+  EXPECT_TRUE(CameraBehindTheRunner());
 }
 
 TEST_F(ScreensScenarioTest, RestartFromTheResultPanelSpendsAnAttemptAndRuns) {
