@@ -39,7 +39,7 @@ const engine::GameObject* FindUsable(const engine::GameObject& object, std::stri
   }
   if (object.name == name) {
     if (const auto* control = object.GetComponent<engine::Selectable>();
-        control != nullptr && engine::sdl::UiRenderer::Usable(*control)) {
+        control != nullptr && control->IsInteractable()) {
       return &object;
     }
   }
@@ -130,7 +130,7 @@ void Autoplayer::HandleQuestion(float now) {
   }
   bool usable = false;
   for (const engine::Button* button : view_->AnswerButton) {
-    usable = usable || (button != nullptr && engine::sdl::UiRenderer::Usable(*button));
+    usable = usable || (button != nullptr && button->IsInteractable());
   }
   if (!usable || view_->IsCorrectAnswer().has_value()) {
     return;

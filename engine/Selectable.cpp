@@ -9,8 +9,9 @@ bool Selectable::IsInteractable() const {
     return false;
   }
   for (const GameObject* o = &gameObject(); o != nullptr; o = o->parent()) {
-    for (const auto* group : o->GetComponents<CanvasGroup>()) {
-      if (!group->enabled()) {
+    for (const auto& component : o->components()) {
+      const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
+      if (group == nullptr || !group->enabled()) {
         continue;
       }
       if (!group->interactable) {

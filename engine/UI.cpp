@@ -44,32 +44,20 @@ void Walk(GameObject& object, std::vector<GameObject*>& out) {
 
 bool BlocksRaycasts(const GameObject& object) {
   for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-    for (const auto* group : o->GetComponents<CanvasGroup>()) {
-      if (group->enabled() && !group->blocksRaycasts) {
+    for (const auto& component : o->components()) {
+      const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
+      if (group == nullptr || !group->enabled()) {
+        continue;
+      }
+      if (!group->blocksRaycasts) {
         return false;
       }
-      if (group->enabled() && group->ignoreParentGroups) {
+      if (group->ignoreParentGroups) {
         return true;
       }
     }
   }
   return true;
-}
-
-bool CatchesTaps(const GameObject& object) {
-  bool catches = false;
-  for (const auto& c : object.components()) {
-    if (!c->enabled()) {
-      continue;
-    }
-    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic != nullptr && graphic->raycastTarget) {
-      catches = true;
-    }
-    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) {
-      catches = true;
-    }
-  }
-  return catches && BlocksRaycasts(object);
 }
 
 bool ClickThrough(Selectable& control) {
@@ -87,16 +75,40 @@ std::vector<GameObject*>& Scratch() {
 
 }  // namespace
 
+bool UI::CatchesTaps(const GameObject& object) {
+  bool catches = false;
+  for (const auto& c : object.components()) {
+    if (!c->enabled()) {
+      continue;
+    }
+    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic != nullptr && graphic->raycastTarget) {
+      catches = true;
+    }
+    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) {
+      catches = true;
+    }
+  }
+  return catches && BlocksRaycasts(object);
+}
+
 void UI::DrawOrder(std::vector<GameObject*>& out) {
   out.clear();
-  std::vector<Canvas*> canvases;
+  static std::vector<Canvas*> canvases;  // reused: the window asks every frame
+  canvases.clear();
   for (Scene* scene : {&SceneManager::GetActiveScene(), &SceneManager::persistentScene()}) {
     for (const auto& root : scene->roots()) {
       CollectCanvases(*root, canvases);
     }
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    Canvas* const canvas = canvases[i];
+    std::size_t j = i;
+    for (; j > 0 && canvases[j - 1]->sortingOrder > canvas->sortingOrder; --j) {
+      canvases[j] = canvases[j - 1];
+    }
+    canvases[j] = canvas;
+  }
   for (Canvas* canvas : canvases) {
     if (canvas->gameObject().activeInHierarchy()) {
       Walk(canvas->gameObject(), out);
@@ -125,11 +137,9 @@ bool UI::Tap(std::string_view objectName) {
   return false;
 }
 
-bool UI::TapAt(float x, float y) {
-  Engine::Busy busy;
+Selectable* UI::ControlAt(Vector2 point) {
   auto& order = Scratch();
   DrawOrder(order);
-  const Vector2 point{x, y};
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject& object = **it;
     const auto* rect = object.GetComponent<RectTransform>();
@@ -139,12 +149,18 @@ bool UI::TapAt(float x, float y) {
     // The topmost catcher takes the tap; the nearest control at or above it acts.
     for (GameObject* o = &object; o != nullptr; o = o->parent()) {
       if (auto* control = o->GetComponent<Selectable>()) {
-        return ClickThrough(*control);
+        return control;
       }
     }
-    return false;
+    return nullptr;
   }
-  return false;
+  return nullptr;
+}
+
+bool UI::TapAt(float x, float y) {
+  Engine::Busy busy;
+  Selectable* control = ControlAt(Vector2{x, y});
+  return control != nullptr && ClickThrough(*control);
 }
 
 bool UI::TypeInto(std::string_view objectName, const std::string& text) {

@@ -23,6 +23,11 @@ class UI {
   // converts pixels). The topmost element there that catches taps takes it: if
   // it (or a parent) is a usable control, that control is clicked.
   static bool TapAt(float x, float y);
+  // The control a tap at that point would reach (usable or not), or nullptr.
+  static Selectable* ControlAt(Vector2 point);
+  // Whether the object takes taps: a raycast-target graphic or a control, not
+  // under a canvas group that lets taps through.
+  static bool CatchesTaps(const GameObject& object);
   // Types into the named input field (if usable) and ends the edit, as a
   // player would. Returns whether it was typed into.
   static bool TypeInto(std::string_view objectName, const std::string& text);
@@ -33,7 +38,8 @@ class UI {
 
   // Every object under an active canvas, in draw order (bottom first):
   // canvases by sortingOrder, then depth first with later siblings on top.
-  // The renderer draws this list; taps search it from the top.
+  // The renderer draws this list; taps search it from the top. Allocates
+  // nothing once `out` and the canvas list have grown.
   static void DrawOrder(std::vector<GameObject*>& out);
 
   static void Reset();

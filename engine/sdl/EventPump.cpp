@@ -45,7 +45,6 @@ void EndEditing(InputField* field) {
 }  // namespace
 
 EventPump::EventPump(Display& display) : display_(display) {
-  scratch_.reserve(512);
   SDL_StopTextInput();  // on only while a field has the focus
 }
 
@@ -162,7 +161,7 @@ void EventPump::KeyUp(int scancode) {
 
 void EventPump::PointerDown(Vector2 windowPixels) {
   const Vector2 at = ToReference(windowPixels);
-  pressed_ = UiRenderer::ControlAt(at, scratch_);
+  pressed_ = UiRenderer::ControlAt(at);
   if (InputField* field = UI::focused(); field != nullptr && pressed_ != field) {
     Engine::Busy busy;
     EndEditing(field);
@@ -173,14 +172,13 @@ void EventPump::PointerUp(Vector2 windowPixels) {
   const Vector2 at = ToReference(windowPixels);
   Selectable* was = pressed_;
   pressed_ = nullptr;
-  if (was != nullptr && UiRenderer::ControlAt(at, scratch_) == was) {
+  if (was != nullptr && UiRenderer::ControlAt(at) == was) {
     UI::TapAt(at.x, at.y);
   }
 }
 
 bool EventPump::Tap(Vector2 reference) {
-  static std::vector<GameObject*> scratch;
-  Selectable* target = UiRenderer::ControlAt(reference, scratch);
+  Selectable* target = UiRenderer::ControlAt(reference);
   if (InputField* field = UI::focused(); field != nullptr && target != field) {
     Engine::Busy busy;
     EndEditing(field);
@@ -230,7 +228,7 @@ void EventPump::KeyDown(int scancode, bool repeat, bool ctrl) {
 
 void EventPump::TypeText(const char* utf8) {
   InputField* field = UI::focused();
-  if (field == nullptr || utf8 == nullptr || *utf8 == '\0' || !UiRenderer::Usable(*field)) {
+  if (field == nullptr || utf8 == nullptr || *utf8 == '\0' || !field->IsInteractable()) {
     return;
   }
   Engine::Busy busy;

@@ -66,7 +66,6 @@ class EventPump {
   Selectable* pressed_ = nullptr;
   bool closeRequested_ = false;
   bool textInputOn_ = false;
-  std::vector<GameObject*> scratch_;
 };
 
 }  // namespace engine::sdl

@@ -39,37 +39,6 @@ T* First(const GameObject& object) {
   return nullptr;
 }
 
-bool BlocksRaycasts(const GameObject& object) {
-  for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-    for (const auto& c : o->components()) {
-      if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group != nullptr && group->enabled()) {
-        if (!group->blocksRaycasts) {
-          return false;
-        }
-        if (group->ignoreParentGroups) {
-          return true;
-        }
-      }
-    }
-  }
-  return true;
-}
-
-bool CatchesTaps(const GameObject& object) {
-  for (const auto& c : object.components()) {
-    if (!c->enabled()) {
-      continue;
-    }
-    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic != nullptr && graphic->raycastTarget) {
-      return BlocksRaycasts(object);
-    }
-    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) {
-      return BlocksRaycasts(object);
-    }
-  }
-  return false;
-}
-
 bool FillsCanvas(const Rect& r) {
   return r.width >= RectTransform::kReferenceWidth * 0.95f && r.height >= RectTransform::kReferenceHeight * 0.9f;
 }
@@ -106,101 +75,17 @@ void Star(Painter& p, Vector2 c, float outer, Color color) {
 
 UiRenderer::UiRenderer(Painter& painter, TextRenderer& text) : painter_(painter), text_(text) {
   order_.reserve(512);
-  canvases_.reserve(32);
   stack_.reserve(32);
   videoPainter_ = PaintDefaultVideo;
 }
 
-bool UiRenderer::Usable(const Selectable& control) {
-  if (!control.interactable || !control.isActiveAndEnabled() || control.isDestroyed()) {
-    return false;
-  }
-  for (const GameObject* o = &control.gameObject(); o != nullptr; o = o->parent()) {
-    for (const auto& c : o->components()) {
-      if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group != nullptr && group->enabled()) {
-        if (!group->interactable) {
-          return false;
-        }
-        if (group->ignoreParentGroups) {
-          return true;
-        }
-      }
-    }
-  }
-  return true;
-}
-
-namespace {
-
-void CollectCanvases(GameObject& object, std::vector<Canvas*>& out) {
-  if (!object.activeSelf() || object.isDestroyed()) {
-    return;
-  }
-  if (auto* canvas = object.GetComponent<Canvas>(); canvas != nullptr && canvas->enabled()) {
-    out.push_back(canvas);
-    return;  // nested canvases draw with their parent
-  }
-  for (const auto& child : object.children()) {
-    CollectCanvases(*child, out);
-  }
-}
-
-void Walk(GameObject& object, std::vector<GameObject*>& out) {
-  if (!object.activeSelf() || object.isDestroyed()) {
-    return;
-  }
-  out.push_back(&object);
-  for (const auto& child : object.children()) {
-    Walk(*child, out);
-  }
-}
-
-}  // namespace
-
-void UiRenderer::DrawOrder(std::vector<GameObject*>& out, std::vector<Canvas*>& canvases) {
-  out.clear();
-  canvases.clear();
-  for (Scene* scene : {&SceneManager::GetActiveScene(), &SceneManager::persistentScene()}) {
-    for (const auto& root : scene->roots()) {
-      CollectCanvases(*root, canvases);
-    }
-  }
-  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
-  for (std::size_t i = 1; i < canvases.size(); ++i) {
-    Canvas* c = canvases[i];
-    std::size_t j = i;
-    for (; j > 0 && canvases[j - 1]->sortingOrder > c->sortingOrder; --j) {
-      canvases[j] = canvases[j - 1];
-    }
-    canvases[j] = c;
-  }
-  for (Canvas* canvas : canvases) {
-    if (canvas->gameObject().activeInHierarchy()) {
-      Walk(canvas->gameObject(), out);
-    }
-  }
-}
-
-Selectable* UiRenderer::ControlAt(Vector2 reference, std::vector<GameObject*>& scratch) {
-  UI::DrawOrder(scratch);
-  for (auto it = scratch.rbegin(); it != scratch.rend(); ++it) {
-    const GameObject& object = **it;
-    const auto* rect = object.GetComponent<RectTransform>();
-    if (rect == nullptr || !CatchesTaps(object) || !rect->rect().Contains(reference)) {
-      continue;
-    }
-    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-      if (auto* control = o->GetComponent<Selectable>()) {
-        return Usable(*control) ? control : nullptr;
-      }
-    }
-    return nullptr;
-  }
-  return nullptr;
+Selectable* UiRenderer::ControlAt(Vector2 reference) {
+  Selectable* control = UI::ControlAt(reference);
+  return (control != nullptr && control->IsInteractable()) ? control : nullptr;
 }
 
 void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float time) {
-  DrawOrder(order_, canvases_);
+  UI::DrawOrder(order_);
   stack_.clear();
   videos_.clear();
   drawn_ = 0;
@@ -229,7 +114,7 @@ void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float
           node.scale *= pose.scale;
         }
       } else if (const auto* control = dynamic_cast<const Selectable*>(c.get())) {
-        node.dim = node.dim || !Usable(*control);
+        node.dim = node.dim || !control->IsInteractable();
       }
     }
     stack_.push_back(node);

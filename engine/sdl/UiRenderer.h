@@ -42,15 +42,9 @@ class UiRenderer {
   // The video players shown in the last frame.
   const std::vector<const VideoPlayer*>& shownVideos() const { return videos_; }
 
-  // Whether a control can be used now: active, enabled, interactable and so are its
-  // canvas groups (the engine's rule, without allocating).
-  static bool Usable(const Selectable& control);
-  // The topmost control under a point (reference units), as the engine's tap routing
-  // would find it; nullptr when the point is on nothing usable.
-  static Selectable* ControlAt(Vector2 reference, std::vector<GameObject*>& scratch);
-  // The engine's draw order (UI::DrawOrder) into buffers kept by the caller, so a
-  // frame allocates nothing once they have grown.
-  static void DrawOrder(std::vector<GameObject*>& out, std::vector<Canvas*>& canvases);
+  // The topmost usable control under a point (reference units), as the engine's
+  // tap routing finds it; nullptr when the point is on nothing usable.
+  static Selectable* ControlAt(Vector2 reference);
 
  private:
   struct Node {
@@ -69,7 +63,6 @@ class UiRenderer {
   TextRenderer& text_;
   VideoPainter videoPainter_;
   std::vector<GameObject*> order_;
-  std::vector<Canvas*> canvases_;
   std::vector<Node> stack_;
   std::vector<const VideoPlayer*> videos_;
   std::size_t drawn_ = 0;
