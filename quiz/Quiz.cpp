@@ -76,7 +76,7 @@ std::vector<QuestionModel> Quiz::ParseQuestions(std::string_view json) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // bad syntax, or a number out of range
     throw QuestionFormatError(std::string("question data is not valid JSON: ") + error.what());
   }
   if (!root.is_array()) throw QuestionFormatError("question data must be a JSON array");

@@ -67,7 +67,7 @@ void HubSession::OnHandshake(const std::string& record, Reply& reply) {
     json request;
     try {
         request = json::parse(record);
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {  // bad syntax, or a number beyond a double's range
         return fail("The handshake request is not valid JSON.");
     }
     if (!request.is_object()) return fail("The handshake request is not a JSON object.");
@@ -94,7 +94,7 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
     json message;
     try {
         message = json::parse(record);
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {  // bad syntax, or a number beyond a double's range
         return protocolError("A message is not valid JSON.");
     }
     if (!message.is_object()) return protocolError("A message is not a JSON object.");

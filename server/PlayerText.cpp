@@ -16,7 +16,7 @@ json ParseObject(const json& argument, const char* what) {
     json object;
     try {
         object = json::parse(argument.get_ref<const std::string&>());
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {  // bad syntax, or a number beyond a double's range
         throw HubError(std::string("The ") + what + " is not valid JSON.");
     }
     if (!object.is_object()) throw HubError(std::string("The ") + what + " is not a JSON object.");

@@ -39,7 +39,7 @@ std::string ValidateQuestionList(std::string_view text, std::size_t* questionCou
     json list;
     try {
         list = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number beyond a double's range
         throw QuestionListError(std::string("not valid JSON: ") + e.what());
     }
     if (!list.is_array()) throw QuestionListError("expected a JSON array of questions");

@@ -133,9 +133,23 @@ private:
             lastReceived_ = SteadyClock::now();
             const std::string text = std::move(message_);
             message_.clear();
-            Apply(hub_.OnMessage(text));
+            Apply(Handle(text));
         }
         if (!closing_ && !closeAfterWrites_) Read();
+    }
+
+    // A fault of ours on one client's message closes that connection only, never the I/O thread
+    // that serves the others. The message itself stays out of the log: it may hold contact data.
+    HubSession::Reply Handle(const std::string& text) {
+        try {
+            return hub_.OnMessage(text);
+        } catch (const std::exception&) {
+            ServerLog::Error("a hub message could not be handled; its connection is closed");
+            HubSession::Reply reply;
+            reply.frames.push_back(HubSession::CloseFrame("An unexpected error occurred."));
+            reply.close = true;
+            return reply;
+        }
     }
 
     void Apply(HubSession::Reply reply) {

@@ -123,7 +123,7 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
     json root;
     try {
         root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number beyond a double's range
         throw SettingsError(std::string("settings are not valid JSON: ") + e.what());
     }
     auto path = [&](const json& v, const std::string& key) {

@@ -65,7 +65,7 @@ BuildSettings BuildSettings::FromJson(std::string_view text) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // bad syntax, or a number out of range
     throw SettingsError(std::string("settings are not valid JSON: ") + error.what());
   }
   if (!root.is_object()) throw SettingsError("settings must be a JSON object");

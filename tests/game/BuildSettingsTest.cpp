@@ -71,7 +71,7 @@ TEST(BuildSettings, ReadsTheSettingsText) {
 
 TEST(BuildSettings, RejectsBrokenSettings) {
   for (std::string_view text : {"", "{", "[]", R"({"payloadKey": 5})", R"({"links": []})",
-                                R"({"links": {"VK": {"Anna": 1}}})"}) {
+                                R"({"links": {"VK": {"Anna": 1}}})", R"({"extra": -1e400})"}) {
     EXPECT_THROW(BuildSettings::FromJson(text), SettingsError) << text;
   }
   EXPECT_THROW(BuildSettings::FromFile("/nonexistent/zumi.json"), SettingsError);

@@ -296,7 +296,7 @@ TEST(QuestionData, KeysInAnyCaseMissingKeysKeepTheirDefaults) {
 
 TEST(QuestionData, BrokenDataIsRejected) {
   for (std::string_view text : {"", "{}", "[1]", R"([{"Answer": "one"}])", R"([{"Weight": "hard"}])",
-                                R"([{"TextQuestion": 5}])", "[{"}) {
+                                R"([{"TextQuestion": 5}])", "[{", R"([{"Weight": 1e400}])"}) {
     EXPECT_THROW(Quiz::ParseQuestions(text), quiz::QuestionFormatError) << text;
   }
 }

@@ -63,6 +63,7 @@ TEST_F(HubSessionTest, HandshakeRefusals) {
         {R"({"protocol":"json","version":2})", "The server does not support version 2 of the 'json' protocol."},
         {R"({"protocol":"json"})", "The handshake request has no version."},
         {R"(not json)", "The handshake request is not valid JSON."},
+        {R"({"protocol":"json","version":1e400})", "The handshake request is not valid JSON."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);

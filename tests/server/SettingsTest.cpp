@@ -57,6 +57,7 @@ TEST(SettingsTest, MistakesNameTheSettingAtFault) {
         {R"({"payloadKey":5})", "payloadKey"},
         {R"([1,2])", "(file)"},
         {R"({"notes" "x"})", "not valid JSON"},
+        {R"({"_note":1e400})", "not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
