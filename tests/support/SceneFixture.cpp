@@ -42,7 +42,9 @@ engine::GameObject* FindIn(engine::GameObject& object, std::string_view name) {
   return nullptr;
 }
 
-void ResetClassLevelState() {
+}  // namespace
+
+void SceneFixture::ResetClassLevelState() {
   shared::Statistic::Reset();
   runner::Run::ResetClassState();
   game::GameManager::ResetClassState();
@@ -53,8 +55,6 @@ void ResetClassLevelState() {
   engine::ImageTracker::ResetSimulation();
   analytics::AnalyticsSinks::Clear();
 }
-
-}  // namespace
 
 SceneFixture::SceneFixture(unsigned seed) {
   engine::Engine::Reset();

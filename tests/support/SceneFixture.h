@@ -62,6 +62,9 @@ class SceneFixture {
 
   // Registers scene 0 with the fakes and loads it.
   void Load();
+  // The class-level game state of a fresh process (what a relaunch starts from);
+  // the preferences are kept.
+  static void ResetClassLevelState();
   bool loaded() const { return loaded_; }
 
   // ---- the usual road ----
