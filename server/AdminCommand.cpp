@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Overrides.h"
+#include "server/PeriodHistory.h"
 #include "server/QuestionList.h"
 #include "server/SqliteStore.h"
 
@@ -41,7 +42,8 @@ std::string AdminUsage() {
            "  rating open|close             open or close the rating\n"
            "  publish-questions FILE        validate a plain JSON question list and publish it\n"
            "  app-version N                 set the newest app version\n"
-           "  claims                        list the winners and their claims\n";
+           "  claims                        list the winners and their claims\n"
+           "  history                       the finished periods: their top ten and winner\n";
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
@@ -102,6 +104,9 @@ int RunAdminCommand(const std::vector<std::string>& args, const Settings& settin
             if (!expect(0)) return 2;
             const json list = ClaimsJson(store.Winners());
             out << list.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        } else if (command == "history") {
+            if (!expect(0)) return 2;
+            PrintPeriods(store.Periods(), store.Winners(), out);
         } else {
             err << "admin: unknown command " << command << "\n" << AdminUsage();
             return 2;

@@ -17,6 +17,7 @@ namespace server {
 //   publish-questions FILE          validate a plain JSON question list and publish it
 //   app-version N                   the newest app version
 //   claims                          the winners and their claims
+//   history                         the finished periods: their top ten and winner
 // Returns the process exit code.
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
                     std::ostream& err);

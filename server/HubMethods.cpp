@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <string_view>
 
 #include "server/HubError.h"
+#include "server/Metrics.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
 
@@ -98,11 +100,31 @@ InvocationOutcome Failure(std::string text) {
 
 }  // namespace
 
+std::vector<std::string> HubMethods::Names() {
+    std::vector<std::string> names;
+    for (const auto& m : Methods()) names.emplace_back(m.name);
+    return names;
+}
+
 InvocationOutcome HubMethods::Invoke(const std::string& target, const json& arguments) const {
+    if (!metrics_) {
+        std::size_t index = 0;
+        return Run(target, arguments, index);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t index = Methods().size();  // "unknown" until found
+    InvocationOutcome outcome = Run(target, arguments, index);
+    metrics_->RecordCall(index, outcome.ok,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return outcome;
+}
+
+InvocationOutcome HubMethods::Run(const std::string& target, const json& arguments, std::size_t& index) const {
     const auto& methods = Methods();
     const auto method = std::find_if(methods.begin(), methods.end(),
                                      [&](const Method& m) { return SameName(m.name, target); });
     if (method == methods.end()) return Failure("Unknown hub method '" + target + "'");
+    index = static_cast<std::size_t>(method - methods.begin());
     const std::string name = method->name;
     if (!arguments.is_array() || arguments.size() != method->argumentCount)
         return Failure("Failed to invoke '" + name + "' due to an error on the server. InvalidDataException: "

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace server {
 
 class RatingService;
+class Metrics;
 
 // The outcome of one invocation: a result (null for a method without one) or an error text.
 struct InvocationOutcome {
@@ -21,11 +23,18 @@ struct InvocationOutcome {
 // Method names match without regard to case, as hub servers usually do.
 class HubMethods {
 public:
-    explicit HubMethods(RatingService& rating) : rating_(rating) {}
+    // `metrics`, when given, counts every call by method and outcome, with its time.
+    explicit HubMethods(RatingService& rating, Metrics* metrics = nullptr) : rating_(rating), metrics_(metrics) {}
     InvocationOutcome Invoke(const std::string& target, const nlohmann::json& arguments) const;
 
+    // The methods' names, in the order Metrics counts them.
+    static std::vector<std::string> Names();
+
 private:
+    InvocationOutcome Run(const std::string& target, const nlohmann::json& arguments, std::size_t& index) const;
+
     RatingService& rating_;
+    Metrics* metrics_;
 };
 
 }  // namespace server

@@ -17,6 +17,9 @@ std::optional<int64_t> ToInt(const std::optional<std::string>& text) {
     return value;
 }
 
+constexpr int64_t kMinPeriodMs = 1000;
+constexpr int64_t kMaxPeriodMs = 1'000'000'000LL * 1000;
+
 }  // namespace
 
 LiveRules LiveRules::Load(Store& store, const Settings& settings) {
@@ -24,6 +27,9 @@ LiveRules LiveRules::Load(Store& store, const Settings& settings) {
     rules.tournamentStartMs = ToInt(store.GetMeta("tournament.start")).value_or(settings.tournamentStartMs);
     rules.tournamentEndMs = settings.tournamentEndMs;
     if (const auto end = store.GetMeta("tournament.end")) rules.tournamentEndMs = ToInt(end);
+    rules.periodMs = settings.periodMs;
+    if (const auto period = ToInt(store.GetMeta("tournament.periodMs")); period && *period >= kMinPeriodMs)
+        rules.periodMs = *period;
     if (const auto open = ToInt(store.GetMeta("ratingOpen"))) rules.ratingOpen = *open != 0;
     else rules.ratingOpen = settings.ratingOpen;
     rules.versionOfApp = static_cast<int>(ToInt(store.GetMeta("versionOfApp")).value_or(settings.versionOfApp));
@@ -35,6 +41,12 @@ void StoreTournamentWindow(Store& store, int64_t startMs, std::optional<int64_t>
     store.SetMeta("tournament.start", std::to_string(startMs));
     // "none" reads back as no end.
     store.SetMeta("tournament.end", endMs ? std::to_string(*endMs) : std::string("none"));
+}
+
+void StorePeriodLength(Store& store, int64_t periodMs) {
+    if (periodMs < kMinPeriodMs || periodMs > kMaxPeriodMs)
+        throw std::invalid_argument("a rating period lasts from 1 second to 1000000000 seconds");
+    store.SetMeta("tournament.periodMs", std::to_string(periodMs));
 }
 
 void StoreRatingOpen(Store& store, bool open) { store.SetMeta("ratingOpen", open ? "1" : "0"); }

@@ -17,6 +17,7 @@ namespace server {
 struct LiveRules {
     int64_t tournamentStartMs = 0;
     std::optional<int64_t> tournamentEndMs;
+    int64_t periodMs = 0;
     bool ratingOpen = true;
     int versionOfApp = 0;
 
@@ -27,6 +28,8 @@ struct LiveRules {
 // operator's values and the question list, never the players, so they are safe while a server
 // runs on the same file.
 void StoreTournamentWindow(Store& store, int64_t startMs, std::optional<int64_t> endMs);
+// The length of a rating period, from 1 second up to the settings' own limit.
+void StorePeriodLength(Store& store, int64_t periodMs);
 void StoreRatingOpen(Store& store, bool open);
 void StoreVersionOfApp(Store& store, int version);
 // Validates the list (QuestionListError), stores it as the next version and returns that version.

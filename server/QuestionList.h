@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -17,5 +18,14 @@ struct QuestionListError : std::runtime_error {
 // game reads them. Returns the text without a leading byte-order mark; throws
 // QuestionListError naming the first question at fault.
 std::string ValidateQuestionList(std::string_view text, std::size_t* questionCount = nullptr);
+
+// Every fault of a list, for the operator to mend before publishing: `question` is 1-based, 0
+// for the list as a whole (not JSON, not an array, empty). The same rules as above; an empty
+// result means the list would be published.
+struct QuestionProblem {
+    std::size_t question = 0;
+    std::string message;
+};
+std::vector<QuestionProblem> CheckQuestionList(std::string_view text, std::size_t* questionCount = nullptr);
 
 }  // namespace server

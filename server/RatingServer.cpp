@@ -24,6 +24,8 @@
 #include "server/ConnectionRegistry.h"
 #include "server/HubMethods.h"
 #include "server/HubSession.h"
+#include "server/MeteredStore.h"
+#include "server/Metrics.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
 #include "server/SqliteStore.h"
@@ -49,6 +51,7 @@ class WsSession;
 struct Shared {
     Settings settings;
     RatingService* rating = nullptr;
+    Metrics* metrics = nullptr;
     std::unique_ptr<HubMethods> methods;
     std::unique_ptr<WebRoutes> routes;
     ConnectionRegistry connections;
@@ -107,6 +110,7 @@ private:
     void OnAccept(beast::error_code ec) {
         if (ec) return Finish();
         accepted_ = true;
+        shared_.metrics->ConnectionOpened();
         started_ = lastReceived_ = lastSent_ = SteadyClock::now();
         const auto& s = shared_.settings;
         const int64_t shortest = std::min({s.keepAliveMs, s.clientTimeoutMs, s.handshakeTimeoutMs});
@@ -228,6 +232,7 @@ private:
     void Finish() {
         if (finished_) return;
         finished_ = true;
+        if (accepted_) shared_.metrics->ConnectionClosed();
         timer_.cancel();
         if (!token_.empty()) shared_.connections.Detach(token_);
         if (!closing_) {
@@ -290,6 +295,7 @@ private:
         const WebResponse answer = shared_.routes->Handle(web);
         auto response = MakeText(answer.status, answer.body, request.keep_alive());
         response->set(http::field::content_type, answer.contentType);
+        for (const auto& [name, value] : answer.headers) response->set(name, value);
         Reply(std::move(response));
     }
 
@@ -325,6 +331,7 @@ private:
         response->set(http::field::server, "zumi-server");
         response->set(http::field::content_type, "text/plain; charset=utf-8");
         response->set(http::field::cache_control, "no-store");
+        response->set("X-Content-Type-Options", "nosniff");
         response->keep_alive(keepAlive);
         response->body() = std::move(body);
         response->prepare_payload();
@@ -358,6 +365,7 @@ private:
 struct RatingServer::Impl {
     Settings settings;
     std::shared_ptr<const Clock> clock;
+    std::unique_ptr<Metrics> metrics;  // outlives the rules, whose store reports to it
     std::unique_ptr<RatingService> rating;
     std::unique_ptr<Shared> shared;
 
@@ -385,9 +393,15 @@ struct RatingServer::Impl {
 
     // Periods end on time even when nobody calls.
     void ArmRuleTimer() {
-        ruleTimer->expires_after(std::chrono::milliseconds(std::clamp<int64_t>(settings.periodMs / 4, 20, 1000)));
+        int64_t periodMs = settings.periodMs;
+        try {
+            periodMs = rating->Rules().periodMs;  // the operator may have changed it
+        } catch (const std::exception&) {
+        }
+        ruleTimer->expires_after(std::chrono::milliseconds(std::clamp<int64_t>(periodMs / 4, 20, 1000)));
         ruleTimer->async_wait([this](beast::error_code ec) {
             if (ec) return;
+            metrics->Sample();
             try {
                 rating->Tick();
             } catch (const std::exception& e) {
@@ -409,7 +423,9 @@ uint16_t RatingServer::Start() {
     auto& i = *impl_;
     if (i.running) return i.port;
     const Settings& s = i.settings;
-    i.rating = std::make_unique<RatingService>(s, std::make_unique<SqliteStore>(s.databasePath), i.clock);
+    i.metrics = std::make_unique<Metrics>(HubMethods::Names());
+    i.rating = std::make_unique<RatingService>(
+        s, std::make_unique<MeteredStore>(std::make_unique<SqliteStore>(s.databasePath), *i.metrics), i.clock);
     if (i.rating->QuestionsVersion() == 0 && !s.questionsSeedPath.empty()) {
         const int version = i.rating->PublishQuestions(ReadFile(s.questionsSeedPath));
         ServerLog::Info("published the seed question list as version " + std::to_string(version));
@@ -418,8 +434,9 @@ uint16_t RatingServer::Start() {
     i.shared = std::make_unique<Shared>();
     i.shared->settings = s;
     i.shared->rating = i.rating.get();
-    i.shared->methods = std::make_unique<HubMethods>(*i.rating);
-    i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken);
+    i.shared->metrics = i.metrics.get();
+    i.shared->methods = std::make_unique<HubMethods>(*i.rating, i.metrics.get());
+    i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get());
 
     i.io = std::make_unique<asio::io_context>(std::max(1, s.ioThreads));
     tcp::resolver resolver(*i.io);

@@ -83,26 +83,45 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
 
 // --- time and periods ---------------------------------------------------------------------
 
-RatingService::PeriodInfo RatingService::PeriodAt(int64_t now) const {
+RatingService::PeriodInfo RatingService::PeriodAt(int64_t now) const { return PeriodUnder(rules_, now); }
+
+RatingService::PeriodInfo RatingService::PeriodUnder(const LiveRules& rules, int64_t now) {
     PeriodInfo info;
-    const int64_t start = rules_.tournamentStartMs;
+    const int64_t start = rules.tournamentStartMs;
     if (now < start) {
         info.id = "before";
         info.endMs = start;
         return info;
     }
-    if (rules_.tournamentEndMs && now >= *rules_.tournamentEndMs) {
+    if (rules.tournamentEndMs && now >= *rules.tournamentEndMs) {
         info.id = "after";
         info.ended = true;
         return info;
     }
-    const int64_t k = FloorDiv(now - start, settings_.periodMs);
-    const int64_t periodStart = start + k * settings_.periodMs;
+    const int64_t k = FloorDiv(now - start, rules.periodMs);
+    const int64_t periodStart = start + k * rules.periodMs;
     info.id = "p:" + std::to_string(periodStart);
     info.inTournament = true;
-    info.endMs = periodStart + settings_.periodMs;
-    if (rules_.tournamentEndMs) info.endMs = std::min(info.endMs, *rules_.tournamentEndMs);
+    info.endMs = periodStart + rules.periodMs;
+    if (rules.tournamentEndMs) info.endMs = std::min(info.endMs, *rules.tournamentEndMs);
     return info;
+}
+
+RatingService::PeriodNow RatingService::NowOf(const PeriodInfo& info, int64_t now) {
+    PeriodNow p;
+    p.nowMs = now;
+    if (info.id == "before") {
+        p.state = PeriodNow::State::Before;
+        p.endMs = info.endMs;
+    } else if (info.ended) {
+        p.state = PeriodNow::State::After;
+    } else {
+        p.state = PeriodNow::State::Running;
+        p.startMs = std::stoll(info.id.substr(2));
+        p.endMs = info.endMs;
+    }
+    p.leftMs = p.state == PeriodNow::State::After ? 0 : std::max<int64_t>(0, p.endMs - now);
+    return p;
 }
 
 void RatingService::AdvanceLocked(int64_t now) {
@@ -110,22 +129,19 @@ void RatingService::AdvanceLocked(int64_t now) {
     if (current.id == periodId_) return;
 
     std::optional<WinnerRecord> winner;
+    std::optional<PeriodRecord> finished;
     if (periodId_.rfind("p:", 0) == 0) {
-        const auto first = index_.AtPlace(1);
-        if (first && first->score > 0) {
-            const auto it = std::find_if(players_.begin(), players_.end(),
-                                         [&](const auto& p) { return p.second.id == first->playerId; });
-            if (it != players_.end()) {
-                winner = WinnerRecord{};
-                winner->period = std::stoll(periodId_.substr(2));
-                winner->playerId = first->playerId;
-                winner->guid = it->second.guid;
-                winner->score = first->score;
-                winner->decidedAtMs = now;
-            }
+        finished = FinishedPeriodLocked(std::stoll(periodId_.substr(2)), now);
+        if (const PeriodPlace* first = finished->Winner()) {
+            winner = WinnerRecord{};
+            winner->period = finished->startMs;
+            winner->playerId = first->playerId;
+            winner->guid = first->guid;
+            winner->score = first->score;
+            winner->decidedAtMs = now;
         }
     }
-    store_->Rollover(current.id, winner, now);
+    store_->Rollover(current.id, winner, now, finished);
     periodId_ = current.id;
     index_.Clear();
     for (auto& [guid, player] : players_) {
@@ -139,6 +155,28 @@ void RatingService::AdvanceLocked(int64_t now) {
     } else {
         ServerLog::Info("rating period changed to " + current.id + " with no winner");
     }
+}
+
+PeriodRecord RatingService::FinishedPeriodLocked(int64_t startMs, int64_t now) const {
+    PeriodRecord record;
+    record.startMs = startMs;
+    // Its planned end, unless the operator cut it short (a new start or end) or it is ending late
+    // because the server was down at the time.
+    int64_t plannedEnd = startMs + rules_.periodMs;
+    if (rules_.tournamentEndMs) plannedEnd = std::min(plannedEnd, *rules_.tournamentEndMs);
+    record.endMs = std::max(startMs, std::min(now, plannedEnd));
+    record.players = static_cast<int64_t>(players_.size());
+    const auto top = index_.Top(10);
+    std::unordered_map<int64_t, const PlayerRecord*> byId;
+    for (const auto& entry : top) byId.emplace(entry.playerId, nullptr);
+    for (const auto& [guid, player] : players_)
+        if (const auto it = byId.find(player.id); it != byId.end()) it->second = &player;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        const PlayerRecord* player = byId[top[i].playerId];
+        if (!player || top[i].score <= 0) continue;  // a player who never scored has no place to keep
+        record.top.push_back(PeriodPlace{static_cast<int>(i + 1), player->id, player->guid, player->name, top[i].score});
+    }
+    return record;
 }
 
 void RatingService::RefreshLocked() {
@@ -362,16 +400,28 @@ void RatingService::ReduceAttempt(const PlayerText& user) {
 
 void RatingService::SetScore(const PlayerText& user, const std::string& encryptedScore) {
     ZUMI_RULES_PROLOGUE();
-    if (!rules_.ratingOpen) throw HubError("The rating is closed.");
-    PlayerRecord p = Require(user.guid);
-    const int64_t score = WholeScore(user.score);
+    // Every refusal is counted by why, for the operator.
+    auto refuse = [](int64_t& counter, const char* why) {
+        ++counter;
+        throw HubError(why);
+    };
+    if (!rules_.ratingOpen) refuse(refusals_.closed, "The rating is closed.");
+    int64_t score = 0;
+    PlayerRecord p;
+    try {
+        p = Require(user.guid);
+        score = WholeScore(user.score);
+    } catch (const HubError&) {
+        ++refusals_.other;
+        throw;
+    }
     std::string decrypted;
     try {
         decrypted = game::DecryptString(settings_.payloadKey, encryptedScore);
     } catch (const game::CipherError&) {
-        throw HubError("The score does not match its check value.");
+        refuse(refusals_.checkValue, "The score does not match its check value.");
     }
-    if (decrypted != std::to_string(score)) throw HubError("The score does not match its check value.");
+    if (decrypted != std::to_string(score)) refuse(refusals_.checkValue, "The score does not match its check value.");
     // The score is the period's running total: a lower one is an older copy and loses nothing.
     if (score <= p.score) return;
     p.score = score;
@@ -431,8 +481,45 @@ LiveRules RatingService::Rules() {
 }
 
 void RatingService::SetTournamentWindow(int64_t startMs, std::optional<int64_t> endMs) {
+    SetTournament(TournamentChange{startMs, endMs, std::nullopt});
+}
+
+LiveRules RatingService::RulesAfter(const TournamentChange& change) const {
+    LiveRules after = rules_;
+    after.tournamentStartMs = change.startMs;
+    after.tournamentEndMs = change.endMs;
+    if (change.periodMs) after.periodMs = *change.periodMs;
+    return after;
+}
+
+RatingService::TournamentPreview RatingService::PreviewTournament(const TournamentChange& change) {
+    if (change.endMs && *change.endMs <= change.startMs)
+        throw std::invalid_argument("the tournament must end after it starts");
+    if (change.periodMs && (*change.periodMs < 1000 || *change.periodMs > 1'000'000'000'000LL))
+        throw std::invalid_argument("a rating period lasts from 1 second to 1000000000 seconds");
     const std::lock_guard lock(mutex_);
-    StoreTournamentWindow(*store_, startMs, endMs);
+    RefreshLocked();
+    const int64_t now = clock_->NowMs();
+    AdvanceLocked(now);
+    TournamentPreview preview;
+    preview.before = rules_;
+    preview.after = RulesAfter(change);
+    const PeriodInfo was = PeriodAt(now);
+    const PeriodInfo will = PeriodUnder(preview.after, now);
+    preview.nowBefore = NowOf(was, now);
+    preview.nowAfter = NowOf(will, now);
+    preview.endsRunningPeriod = was.id != will.id;
+    if (preview.endsRunningPeriod && was.inTournament) {
+        const auto top = FinishedPeriodLocked(0, now).top;
+        if (!top.empty()) preview.winner = top.front();
+    }
+    return preview;
+}
+
+void RatingService::SetTournament(const TournamentChange& change) {
+    const std::lock_guard lock(mutex_);
+    if (change.periodMs) StorePeriodLength(*store_, *change.periodMs);
+    StoreTournamentWindow(*store_, change.startMs, change.endMs);
     rules_ = LiveRules::Load(*store_, settings_);
     AdvanceLocked(clock_->NowMs());
 }
@@ -457,9 +544,40 @@ int RatingService::PublishQuestions(const std::string& plainJson) {
     return version;
 }
 
+std::vector<QuestionRelease> RatingService::QuestionReleases() {
+    const std::lock_guard lock(mutex_);
+    return store_->QuestionReleases();
+}
+
 std::vector<WinnerRecord> RatingService::Winners() {
     const std::lock_guard lock(mutex_);
     return store_->Winners();
+}
+
+std::vector<PeriodRecord> RatingService::Periods() {
+    const std::lock_guard lock(mutex_);
+    return store_->Periods();
+}
+
+ScoreRefusals RatingService::RefusedScores() {
+    const std::lock_guard lock(mutex_);
+    return refusals_;
+}
+
+RatingService::PeriodNow RatingService::CurrentPeriod() {
+    const std::lock_guard lock(mutex_);
+    RefreshLocked();
+    const int64_t now = clock_->NowMs();
+    AdvanceLocked(now);
+    return NowOf(PeriodAt(now), now);
+}
+
+std::vector<PeriodPlace> RatingService::TopTen() {
+    const std::lock_guard lock(mutex_);
+    RefreshLocked();
+    const int64_t now = clock_->NowMs();
+    AdvanceLocked(now);
+    return FinishedPeriodLocked(0, now).top;
 }
 
 std::size_t RatingService::PlayerCount() {

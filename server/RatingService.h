@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/Clock.h"
+#include "server/Metrics.h"
 #include "server/Overrides.h"
 #include "server/PlayerText.h"
 #include "server/RankIndex.h"
@@ -61,11 +62,44 @@ public:
     // The operator's side.
     LiveRules Rules();
     void SetTournamentWindow(int64_t startMs, std::optional<int64_t> endMs);
+    struct TournamentChange {
+        int64_t startMs = 0;
+        std::optional<int64_t> endMs;
+        std::optional<int64_t> periodMs;  // none: as it is
+    };
+    // Sets the window and, when given, the period's length; a change that moves the running
+    // period ends it (its winner decided, every score from zero).
+    void SetTournament(const TournamentChange& change);
     void SetRatingOpen(bool open);
     void SetVersionOfApp(int version);
     int PublishQuestions(const std::string& plainJson);
+    std::vector<QuestionRelease> QuestionReleases();
     std::vector<WinnerRecord> Winners();
+    // The finished rating periods with their final top ten, oldest first.
+    std::vector<PeriodRecord> Periods();
     std::size_t PlayerCount();
+    // "SetScore" refusals since the start, by why.
+    ScoreRefusals RefusedScores();
+    // The period running now, brought up to date.
+    struct PeriodNow {
+        enum class State { Before, Running, After } state = State::Running;
+        int64_t nowMs = 0;
+        int64_t startMs = 0;  // of the running period
+        int64_t endMs = 0;    // of the running period; the tournament's start before it
+        int64_t leftMs = 0;
+    };
+    PeriodNow CurrentPeriod();
+    // The current top ten, with names (players who scored only).
+    std::vector<PeriodPlace> TopTen();
+    // What a tournament change would do now, without doing it. Throws std::invalid_argument for
+    // a change SetTournament would refuse.
+    struct TournamentPreview {
+        LiveRules before, after;
+        PeriodNow nowBefore, nowAfter;
+        bool endsRunningPeriod = false;  // the period running now ends at once
+        std::optional<PeriodPlace> winner;  // who would win the period it ends
+    };
+    TournamentPreview PreviewTournament(const TournamentChange& change);
 
     // Ends a period that is over even when no player calls; the server calls it every second.
     void Tick();
@@ -83,6 +117,10 @@ private:
     void RefreshLocked();
     void AdvanceLocked(int64_t now);
     PeriodInfo PeriodAt(int64_t now) const;
+    static PeriodInfo PeriodUnder(const LiveRules& rules, int64_t now);
+    static PeriodNow NowOf(const PeriodInfo& info, int64_t now);
+    LiveRules RulesAfter(const TournamentChange& change) const;
+    PeriodRecord FinishedPeriodLocked(int64_t startMs, int64_t now) const;
     PlayerRecord& Require(const std::string& guid);
     void NormaliseLocked(PlayerRecord& player, int64_t now) const;
     int64_t AdDayAt(int64_t now) const;
@@ -99,6 +137,7 @@ private:
     RankIndex index_;
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;
+    ScoreRefusals refusals_;
     int questionsVersion_ = 0;
     std::optional<std::string> encryptedQuestions_;
 };

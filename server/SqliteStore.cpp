@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "server/SqliteSchema.h"
+
 namespace server {
 namespace {
 
@@ -107,14 +109,16 @@ CREATE TABLE IF NOT EXISTS meta(
 struct SqliteStore::Impl {
     sqlite3* db = nullptr;
     std::unique_ptr<Statement> selectPlayers, insertPlayer, updatePlayer, resetScores, insertWinner,
-        selectWinners, claimWins, insertQuestions, latestQuestions, getMeta, setMeta, deleteMeta, dataVersion,
+        selectWinners, claimWins, insertPeriod, insertPlace, selectPeriods, selectPlaces, insertQuestions,
+        latestQuestions, allQuestions, getMeta, setMeta, deleteMeta, dataVersion,
         begin, commit, rollback;
     int64_t lastDataVersion = 0;
 
     ~Impl() {
         selectPlayers.reset(); insertPlayer.reset(); updatePlayer.reset(); resetScores.reset();
         insertWinner.reset(); selectWinners.reset(); claimWins.reset(); insertQuestions.reset();
-        latestQuestions.reset(); getMeta.reset(); setMeta.reset(); deleteMeta.reset(); dataVersion.reset();
+        insertPeriod.reset(); insertPlace.reset(); selectPeriods.reset(); selectPlaces.reset();
+        latestQuestions.reset(); allQuestions.reset(); getMeta.reset(); setMeta.reset(); deleteMeta.reset(); dataVersion.reset();
         begin.reset(); commit.reset(); rollback.reset();
         if (db) sqlite3_close(db);
     }
@@ -162,6 +166,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
     Exec(db, "PRAGMA synchronous=FULL");
     Exec(db, "PRAGMA foreign_keys=ON");
     Exec(db, kSchema);
+    MigrateSchema(db);
 
     auto& i = *impl_;
     i.selectPlayers = std::make_unique<Statement>(db,
@@ -182,10 +187,18 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
     i.claimWins = std::make_unique<Statement>(db,
         "UPDATE winners SET claimed_at=?, claim_name=?, claim_city=?, claim_number=? "
         "WHERE guid=? AND claimed_at IS NULL");
+    i.insertPeriod = std::make_unique<Statement>(db, "INSERT INTO periods(start, end, players) VALUES(?,?,?)");
+    i.insertPlace = std::make_unique<Statement>(db,
+        "INSERT INTO period_places(period_id, place, player_id, guid, name, score) VALUES(?,?,?,?,?,?)");
+    i.selectPeriods = std::make_unique<Statement>(db, "SELECT id, start, end, players FROM periods ORDER BY id");
+    i.selectPlaces = std::make_unique<Statement>(db,
+        "SELECT period_id, place, player_id, guid, name, score FROM period_places ORDER BY period_id, place");
     i.insertQuestions = std::make_unique<Statement>(db,
         "INSERT INTO questions(version, plain, published_at) VALUES(?,?,?)");
     i.latestQuestions = std::make_unique<Statement>(db,
         "SELECT version, plain, published_at FROM questions ORDER BY version DESC LIMIT 1");
+    i.allQuestions = std::make_unique<Statement>(db,
+        "SELECT version, plain, published_at FROM questions ORDER BY version");
     i.getMeta = std::make_unique<Statement>(db, "SELECT value FROM meta WHERE key=?");
     i.setMeta = std::make_unique<Statement>(db,
         "INSERT INTO meta(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
@@ -231,8 +244,15 @@ void SqliteStore::UpdatePlayer(const PlayerRecord& p) {
                               p.adCredits, p.id).Run();
 }
 
-void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs) {
+void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
+                           const std::optional<PeriodRecord>& finished) {
     impl_->Transaction([&] {
+        if (finished) {
+            impl_->insertPeriod->Bind(finished->startMs, finished->endMs, finished->players).Run();
+            const int64_t periodId = sqlite3_last_insert_rowid(impl_->db);
+            for (const auto& p : finished->top)
+                impl_->insertPlace->Bind(periodId, p.place, p.playerId, p.guid, p.name, p.score).Run();
+        }
         if (winner)
             impl_->insertWinner->Bind(winner->period, winner->playerId, winner->guid, winner->score,
                                       winner->decidedAtMs).Run();
@@ -258,6 +278,34 @@ std::vector<WinnerRecord> SqliteStore::Winners() {
     return winners;
 }
 
+std::vector<PeriodRecord> SqliteStore::Periods() {
+    std::vector<PeriodRecord> periods;
+    auto& s = impl_->selectPeriods->Bind();
+    while (s.Step()) {
+        PeriodRecord p;
+        p.id = s.Int(0);
+        p.startMs = s.Int(1);
+        p.endMs = s.Int(2);
+        p.players = s.Int(3);
+        periods.push_back(std::move(p));
+    }
+    // Both lists come in id order: one pass puts the places under their periods.
+    auto& places = impl_->selectPlaces->Bind();
+    auto period = periods.begin();
+    while (places.Step()) {
+        const int64_t id = places.Int(0);
+        while (period != periods.end() && period->id < id) ++period;
+        if (period == periods.end()) {
+            places.Reset();
+            break;
+        }
+        if (period->id != id) continue;
+        period->top.push_back(PeriodPlace{static_cast<int>(places.Int(1)), places.Int(2), places.Text(3),
+                                          places.Text(4), places.Int(5)});
+    }
+    return periods;
+}
+
 int SqliteStore::ClaimWins(const std::string& guid, const WinnerClaim& claim) {
     impl_->claimWins->Bind(claim.claimedAtMs, claim.name, claim.city, claim.number, guid).Run();
     return sqlite3_changes(impl_->db);
@@ -273,6 +321,13 @@ std::optional<QuestionRelease> SqliteStore::LatestQuestions() {
     if (s.Step()) release = QuestionRelease{static_cast<int>(s.Int(0)), s.Text(1), s.Int(2)};
     s.Reset();
     return release;
+}
+
+std::vector<QuestionRelease> SqliteStore::QuestionReleases() {
+    std::vector<QuestionRelease> releases;
+    auto& s = impl_->allQuestions->Bind();
+    while (s.Step()) releases.push_back(QuestionRelease{static_cast<int>(s.Int(0)), s.Text(1), s.Int(2)});
+    return releases;
 }
 
 std::optional<std::string> SqliteStore::GetMeta(const std::string& key) {

@@ -17,11 +17,14 @@ public:
     std::vector<PlayerRecord> LoadPlayers() override;
     void InsertPlayer(PlayerRecord& player) override;
     void UpdatePlayer(const PlayerRecord& player) override;
-    void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs) override;
+    void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
+                  const std::optional<PeriodRecord>& finished) override;
     std::vector<WinnerRecord> Winners() override;
+    std::vector<PeriodRecord> Periods() override;
     int ClaimWins(const std::string& guid, const WinnerClaim& claim) override;
     void PublishQuestions(const QuestionRelease& release) override;
     std::optional<QuestionRelease> LatestQuestions() override;
+    std::vector<QuestionRelease> QuestionReleases() override;
     std::optional<std::string> GetMeta(const std::string& key) override;
     void SetMeta(const std::string& key, const std::string& value) override;
     void DeleteMeta(const std::string& key) override;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/PeriodHistory.h"
+
 namespace server {
 
 struct PlayerRecord {
@@ -60,16 +62,21 @@ public:
     virtual void InsertPlayer(PlayerRecord& player) = 0;
     virtual void UpdatePlayer(const PlayerRecord& player) = 0;
 
-    // Ends a rating period in one transaction: stores the winner (when there is one), sets every
-    // score to zero as of `atMs` and records `newPeriodId` as the current period (meta "period").
-    virtual void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner,
-                          int64_t atMs) = 0;
+    // Ends a rating period in one transaction: keeps the finished period's final table (when it
+    // was a rating period), stores the winner (when there is one), sets every score to zero as of
+    // `atMs` and records `newPeriodId` as the current period (meta "period").
+    virtual void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
+                          const std::optional<PeriodRecord>& finished) = 0;
     virtual std::vector<WinnerRecord> Winners() = 0;
+    // Every finished rating period with its top ten, oldest first.
+    virtual std::vector<PeriodRecord> Periods() = 0;
     // Stores the claim on every unclaimed win of the player; returns how many wins it covered.
     virtual int ClaimWins(const std::string& guid, const WinnerClaim& claim) = 0;
 
     virtual void PublishQuestions(const QuestionRelease& release) = 0;
     virtual std::optional<QuestionRelease> LatestQuestions() = 0;
+    // Every published list, oldest first.
+    virtual std::vector<QuestionRelease> QuestionReleases() = 0;
 
     // Small named values: the current period, the operator's overrides of the settings.
     virtual std::optional<std::string> GetMeta(const std::string& key) = 0;

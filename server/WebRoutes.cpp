@@ -7,6 +7,8 @@
 #include <openssl/sha.h>
 
 #include "server/ConnectionRegistry.h"
+#include "server/ConsoleFiles.h"
+#include "server/OperatorApi.h"
 #include "server/QuestionList.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
@@ -62,7 +64,7 @@ json RulesJson(RatingService& rating) {
     return {
         {"tournament", {{"start", FormatUtcTime(rules.tournamentStartMs)},
                         {"end", rules.tournamentEndMs ? json(FormatUtcTime(*rules.tournamentEndMs)) : json()},
-                        {"periodSeconds", s.periodMs / 1000.0}}},
+                        {"periodSeconds", rules.periodMs / 1000.0}}},
         {"ratingOpen", rules.ratingOpen},
         {"versionOfApp", rules.versionOfApp},
         {"versionOfQuestions", rating.QuestionsVersion()},
@@ -91,8 +93,9 @@ Target Target::Parse(const std::string& target) {
     return t;
 }
 
-WebRoutes::WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken)
-    : rating_(rating), connections_(connections), adminToken_(std::move(adminToken)) {}
+WebRoutes::WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken,
+                     const Metrics* metrics)
+    : rating_(rating), connections_(connections), adminToken_(std::move(adminToken)), metrics_(metrics) {}
 
 WebResponse WebRoutes::Handle(const WebRequest& request) const {
     const Target target = Target::Parse(request.target);
@@ -112,7 +115,28 @@ WebResponse WebRoutes::Handle(const WebRequest& request) const {
             if (!questions) return Text(404, "No question list has been published yet.\n");
             return Text(200, *questions);
         }
-        if (path == "/admin" || path.rfind("/admin/", 0) == 0) return Admin(request, target);
+        if (auto page = OperatorApi(rating_, metrics_).Monitoring(request, path)) return *page;
+        if (path == "/admin" || path.rfind("/admin/", 0) == 0) {
+            if (!adminToken_.empty()) {
+                if (path == "/admin") {
+                    WebResponse moved = Text(301, "The console is at /admin/.\n");
+                    moved.headers.emplace_back("Location", "/admin/");
+                    return moved;
+                }
+                // The console's own files carry no data: the page asks for the token itself.
+                if (const ConsoleFile* file = FindConsoleFile(path)) {
+                    if (request.method != "GET" && request.method != "HEAD") return Text(405, "Use GET.\n");
+                    WebResponse page;
+                    page.contentType = std::string(file->contentType);
+                    page.body = std::string(file->body);
+                    page.headers = {{"Content-Security-Policy", kConsolePolicy},
+                                    {"X-Frame-Options", "DENY"},
+                                    {"Referrer-Policy", "no-referrer"}};
+                    return page;
+                }
+            }
+            return Admin(request, target);
+        }
     } catch (const std::exception& e) {
         ServerLog::Error("request " + path + " failed: " + e.what());
         return Text(500, "The server failed to answer.\n");
@@ -167,18 +191,9 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
         }
     };
     try {
-        if (path == "/admin/status" && read) return Json(200, RulesJson(rating_));
+        if (auto answer = OperatorApi(rating_, metrics_).Admin(request, path)) return *answer;
         if (path == "/admin/tournament" && write) {
-            const json b = body();
-            if (!b.is_object() || !b.contains("start") || !b["start"].is_string())
-                return JsonError(400, "expected {\"start\": \"YYYY-MM-DDTHH:MM:SSZ\", \"end\": ... or null}");
-            const int64_t start = ParseUtcTime(b["start"].get<std::string>());
-            std::optional<int64_t> end;
-            if (b.contains("end") && !b["end"].is_null()) {
-                if (!b["end"].is_string()) return JsonError(400, "\"end\" must be a time or null");
-                end = ParseUtcTime(b["end"].get<std::string>());
-            }
-            rating_.SetTournamentWindow(start, end);
+            rating_.SetTournament(OperatorApi::ParseTournamentChange(body()));
             ServerLog::Info("operator set the tournament window");
             return Json(200, RulesJson(rating_));
         }
@@ -204,6 +219,7 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
             ServerLog::Info("operator set the app version to " + std::to_string(version));
             return Json(200, RulesJson(rating_));
         }
+        if (path == "/admin/periods" && read) return Json(200, PeriodsJson(rating_.Periods(), rating_.Winners()));
         if (path == "/admin/claims" && read) {
             const json list = ClaimsJson(rating_.Winners());
             return Json(200, list);

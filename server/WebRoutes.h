@@ -2,11 +2,14 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace server {
 
 class RatingService;
 class ConnectionRegistry;
+class Metrics;
 
 struct WebRequest {
     std::string method;  // "GET", "POST", ...
@@ -19,6 +22,7 @@ struct WebResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // more header fields
 };
 
 // Splits "/a/b?x=1&y=2" into the path and its decoded query values.
@@ -34,7 +38,9 @@ struct Target {
 //   /admin/...                            the operator's side, behind "Authorization: Bearer <token>"
 class WebRoutes {
 public:
-    WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken);
+    // `metrics` (may be null) feeds `/metrics` and the console's live figures.
+    WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken,
+              const Metrics* metrics = nullptr);
     WebResponse Handle(const WebRequest& request) const;
 
     static constexpr const char* HubPath = "/hello";
@@ -47,6 +53,7 @@ private:
     RatingService& rating_;
     ConnectionRegistry& connections_;
     std::string adminToken_;
+    const Metrics* metrics_;
 };
 
 }  // namespace server

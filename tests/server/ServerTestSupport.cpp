@@ -155,7 +155,13 @@ HttpResult HttpRequest(uint16_t port, const std::string& method, const std::stri
     http::read(stream, buffer, response);
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    return HttpResult{static_cast<int>(response.result_int()), response.body()};
+    HttpResult result{static_cast<int>(response.result_int()), response.body(), {}};
+    for (const auto& field : response) {
+        std::string name(field.name_string());
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        result.headers[name] = std::string(field.value());
+    }
+    return result;
 }
 
 }  // namespace servertest

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,7 @@ private:
 struct HttpResult {
     int status = 0;
     std::string body;
+    std::map<std::string, std::string> headers;  // names in lower case
 };
 HttpResult HttpRequest(uint16_t port, const std::string& method, const std::string& target,
                        const std::string& body = {}, const std::string& authorization = {});

@@ -45,7 +45,7 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
         winner.guid = "plain";
         winner.score = 90;
         winner.decidedAtMs = 2000;
-        store.Rollover("p:2000", winner, 2000);
+        store.Rollover("p:2000", winner, 2000, std::nullopt);
         EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7 900 000-00-00", 3000}), 1);
         EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7", 3001}), 0);  // nothing left to claim
 

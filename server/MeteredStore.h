@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "server/Metrics.h"
+#include "server/Store.h"
+
+namespace server {
+
+// A store that counts its commits for `/metrics`: every write here is one durable commit of one
+// write, timed from the call to its return (the disk's sync included). Reads pass straight on.
+class MeteredStore final : public Store {
+public:
+    MeteredStore(std::unique_ptr<Store> inner, Metrics& metrics) : inner_(std::move(inner)), metrics_(metrics) {}
+
+    std::vector<PlayerRecord> LoadPlayers() override { return inner_->LoadPlayers(); }
+    void InsertPlayer(PlayerRecord& player) override {
+        Timed([&] { inner_->InsertPlayer(player); });
+    }
+    void UpdatePlayer(const PlayerRecord& player) override {
+        Timed([&] { inner_->UpdatePlayer(player); });
+    }
+    void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
+                  const std::optional<PeriodRecord>& finished) override {
+        Timed([&] { inner_->Rollover(newPeriodId, winner, atMs, finished); });
+    }
+    std::vector<WinnerRecord> Winners() override { return inner_->Winners(); }
+    std::vector<PeriodRecord> Periods() override { return inner_->Periods(); }
+    int ClaimWins(const std::string& guid, const WinnerClaim& claim) override {
+        int claimed = 0;
+        Timed([&] { claimed = inner_->ClaimWins(guid, claim); });
+        return claimed;
+    }
+    void PublishQuestions(const QuestionRelease& release) override {
+        Timed([&] { inner_->PublishQuestions(release); });
+    }
+    std::optional<QuestionRelease> LatestQuestions() override { return inner_->LatestQuestions(); }
+    std::vector<QuestionRelease> QuestionReleases() override { return inner_->QuestionReleases(); }
+    std::optional<std::string> GetMeta(const std::string& key) override { return inner_->GetMeta(key); }
+    void SetMeta(const std::string& key, const std::string& value) override {
+        Timed([&] { inner_->SetMeta(key, value); });
+    }
+    void DeleteMeta(const std::string& key) override {
+        Timed([&] { inner_->DeleteMeta(key); });
+    }
+    bool ChangedElsewhere() override { return inner_->ChangedElsewhere(); }
+
+private:
+    template <class F>
+    void Timed(F&& write) {
+        const auto start = std::chrono::steady_clock::now();
+        write();  // a failed write is no commit
+        metrics_.RecordCommit(1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    std::unique_ptr<Store> inner_;
+    Metrics& metrics_;
+};
+
+}  // namespace server
