@@ -60,7 +60,6 @@ std::array<unsigned char, SHA256_DIGEST_LENGTH> Digest(const std::string& text) 
 
 json RulesJson(RatingService& rating) {
     const LiveRules rules = rating.Rules();
-    const Settings& s = rating.GetSettings();
     return {
         {"tournament", {{"start", FormatUtcTime(rules.tournamentStartMs)},
                         {"end", rules.tournamentEndMs ? json(FormatUtcTime(*rules.tournamentEndMs)) : json()},
