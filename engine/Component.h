@@ -17,6 +17,9 @@ class Transform;
 //              for components created by a scene builder or inside an AwakeBatch)
 //  OnEnable    after Awake, and whenever it becomes enabled and active again
 //  Start       once, in the first frame it is enabled, before its first Update
+//  FixedUpdate every fixed physics step (Time::fixedDeltaTime) while started,
+//              enabled and active, just before the step: zero, one or several
+//              times a frame, so what moves here moves the same at any frame rate
 //  Update      every frame while enabled and active
 //  OnTriggerEnter/OnTriggerExit  physics contacts with trigger colliders
 //  OnApplicationPause  the app goes to the background (true) or comes back
@@ -49,6 +52,7 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
+  virtual void FixedUpdate() {}
   virtual void Update(float /*deltaTime*/) {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}

@@ -18,7 +18,10 @@ void Engine::Tick(float realDeltaSeconds) {
   inFrame_ = true;
   Time::Advance(realDeltaSeconds);
   Input::BeginFrame();
-  Physics::Step(Time::deltaTime());
+  while (Time::BeginFixedStep()) {
+    Lifecycle::FixedUpdatePhase();
+    Physics::Step(Time::fixedDeltaTime());
+  }
   Lifecycle::StartPhase();
   Lifecycle::UpdatePhase(Time::deltaTime());
   Routines::Tick();

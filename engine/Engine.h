@@ -5,7 +5,9 @@ namespace engine {
 // The frame loop. One Tick is one frame, in this order:
 //  1. time      Time advances by dt, capped at Time::maximumDeltaTime(), scaled by the time scale
 //  2. input     the keys and buttons fed since the last frame become this frame's state
-//  3. physics   rigid bodies move; trigger enters and exits are reported
+//  3. physics   fixed steps of Time::fixedDeltaTime, as many as the game time
+//               since the last one holds (none, one or several): FixedUpdate,
+//               then rigid bodies move and trigger enters and exits are reported
 //  4. start     Start for components that have not started yet
 //  5. update    Update(Time::deltaTime()) for every enabled component of an active object
 //  6. routines  timed routines whose wait is over resume (and flows' Delay()s come due)

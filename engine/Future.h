@@ -64,8 +64,10 @@ struct FutureState {
     }
   }
 
+  // `now`: on the main thread, wake the waiter and run the callbacks before
+  // returning instead of at the next dispatch.
   template <class... V>
-  void Complete(const std::shared_ptr<FutureState>& self, bool isError, std::string message, V&&... v) {
+  void Complete(const std::shared_ptr<FutureState>& self, bool now, bool isError, std::string message, V&&... v) {
     {
       std::lock_guard lock(mutex);
       if (done) {
@@ -79,7 +81,11 @@ struct FutureState {
         value.emplace(std::forward<V>(v)...);
       }
     }
-    Dispatcher::Main().Post([self] { Notify(self); });
+    if (now) {
+      Notify(self);
+    } else {
+      Dispatcher::Main().Post([self] { Notify(self); });
+    }
   }
 };
 
@@ -96,16 +102,33 @@ class Promise {
   template <class U = T>
     requires(!std::is_void_v<U>)
   void SetValue(U value) const {
-    state_->Complete(state_, false, {}, std::move(value));
+    state_->Complete(state_, false, false, {}, std::move(value));
   }
 
   template <class U = T>
     requires std::is_void_v<U>
   void SetValue() const {
-    state_->Complete(state_, false, {});
+    state_->Complete(state_, false, false, {});
   }
 
-  void SetError(std::string message) const { state_->Complete(state_, true, std::move(message)); }
+  void SetError(std::string message) const { state_->Complete(state_, false, true, std::move(message)); }
+
+  // Main thread only: complete and resume the waiter (and run the callbacks)
+  // before returning, in the same dispatch. For a result made from another
+  // result that has just arrived, so a chain of futures costs no extra frame.
+  template <class U = T>
+    requires(!std::is_void_v<U>)
+  void SetValueNow(U value) const {
+    state_->Complete(state_, true, false, {}, std::move(value));
+  }
+
+  template <class U = T>
+    requires std::is_void_v<U>
+  void SetValueNow() const {
+    state_->Complete(state_, true, false, {});
+  }
+
+  void SetErrorNow(std::string message) const { state_->Complete(state_, true, true, std::move(message)); }
 
  private:
   std::shared_ptr<detail::FutureState<T>> state_;

@@ -111,6 +111,17 @@ void Lifecycle::StartPhase() {
   }
 }
 
+void Lifecycle::FixedUpdatePhase() {
+  auto& s = S();
+  const std::size_t count = s.components.size();  // new ones wait for their Start
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = s.components[i];
+    if (c->started_ && c->enabledState_ && !c->destroyed_ && !c->gameObject().destroyed_) {
+      c->FixedUpdate();
+    }
+  }
+}
+
 void Lifecycle::UpdatePhase(float deltaTime) {
   auto& s = S();
   const std::size_t count = s.components.size();  // new ones wait for the next frame

@@ -19,6 +19,7 @@ class Lifecycle {
   static void MarkDestroyed(Component& component);
 
   static void StartPhase();
+  static void FixedUpdatePhase();
   static void UpdatePhase(float deltaTime);
   static void ApplicationPause(bool paused);
   // Ends what was marked for destruction (repeatedly, since OnDestroy may

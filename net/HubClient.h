@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -149,18 +150,28 @@ engine::Future<T> HubClient::Invoke(std::string method, Args&&... args) {
   engine::Future<nlohmann::json> raw = InvokeRaw(method, std::move(arguments));
   engine::Promise<T> typed;
   raw.OnComplete([typed, method = std::move(method)](const engine::Future<nlohmann::json>& done) {
+    // Already on the main thread: the typed result resumes its flow in this
+    // same dispatch, not one frame after the raw one.
     if (done.HasError()) {
-      typed.SetError(done.Error());
+      typed.SetErrorNow(done.Error());
       return;
     }
-    try {
-      if constexpr (std::is_void_v<T>) {
-        typed.SetValue();
-      } else {
-        typed.SetValue(ResultAs<T>(method, done.Value()));
+    if constexpr (std::is_void_v<T>) {
+      typed.SetValueNow();
+    } else {
+      std::optional<T> value;
+      std::string mismatch;
+      try {
+        value.emplace(ResultAs<T>(method, done.Value()));
+      } catch (const std::exception& error) {
+        mismatch = error.what();
       }
-    } catch (const std::exception& error) {
-      typed.SetError(error.what());
+      // Completed outside the try: whatever the resumed flow throws is its own.
+      if (value.has_value()) {
+        typed.SetValueNow(std::move(*value));
+      } else {
+        typed.SetErrorNow(std::move(mismatch));
+      }
     }
   });
   return typed.GetFuture();

@@ -6,7 +6,7 @@
 
 namespace runner {
 
-void LevelDvij::Update(float /*deltaTime*/) { MovePlatform(); }
+void LevelDvij::FixedUpdate() { MovePlatform(); }
 
 void LevelDvij::MovePlatform() {
   if (!shared::Statistic::isGameStart) return;

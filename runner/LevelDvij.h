@@ -1,5 +1,6 @@
 #pragma once
-// Scenery that drifts toward the runner at the shared speed while a run is on.
+// Scenery that drifts toward the runner at the shared speed while a run is on,
+// in the engine's fixed steps like the track it goes with.
 
 #include "engine/Component.h"
 
@@ -7,7 +8,7 @@ namespace runner {
 
 class LevelDvij : public engine::Component {
  public:
-  void Update(float deltaTime) override;
+  void FixedUpdate() override;
   void MovePlatform();
 };
 

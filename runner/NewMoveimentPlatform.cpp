@@ -11,12 +11,12 @@ void NewMoveimentPlatform::Start() {
   if (Tile2 != nullptr) Tile2OriginPosition = Tile2->transform().position();
 }
 
-void NewMoveimentPlatform::Update(float /*deltaTime*/) {
+void NewMoveimentPlatform::FixedUpdate() {
   if (!shared::Statistic::isGameStart || Tile1 == nullptr || Tile2 == nullptr) return;
   if (!check) Movement(*Tile1, *Tile2, Tile1OriginPosition);
   if (check) Movement(*Tile2, *Tile1, Tile1OriginPosition);
   // The arriving tile lands exactly on the home position, so the hand-over
-  // happens in the frame of arrival.
+  // happens in the step of arrival.
   if (Tile2->transform().position() == Tile1OriginPosition) {
     check = true;
     Tile1->transform().SetPosition(Tile2OriginPosition);

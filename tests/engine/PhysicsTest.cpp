@@ -4,6 +4,7 @@
 #include "engine/Collider.h"
 #include "engine/Physics.h"
 #include "engine/Rigidbody.h"
+#include "engine/Time.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -139,24 +140,86 @@ TEST_F(EngineTest, RigidBodyForcesGravityAndGround) {
   bird.AddComponent<BoxCollider>();
   auto& body = bird.AddComponent<Rigidbody>();
   body.constraints = RigidbodyConstraints::FreezeRotation;
-  Frames(30, 0.02f);
+  const float h = Time::fixedDeltaTime();
+  Frames(30, h);
   EXPECT_NEAR(bird.transform().position().y, 0.5f, 1e-3);  // resting on the ground
 
-  body.AddForce({0, 360, 0});  // one step of force: 360 x 0.02 = 7.2 up
-  Frames(1, 0.02f);
-  EXPECT_NEAR(body.velocity.y, 7.2f - 9.81f * 0.02f, 1e-3);
-  EXPECT_GT(bird.transform().position().y, 0.6f);
-  Frames(1, 0.02f);
-  EXPECT_LT(body.velocity.y, 7.2f - 9.81f * 0.02f);  // no force left, gravity slows it
+  body.AddForce({0, 360, 0});  // one physics step of force: 360 x 1/60 = 6 up
+  Frames(1, h);
+  EXPECT_NEAR(body.velocity.y, 6.0f - 9.81f * h, 1e-3);
+  EXPECT_GT(bird.transform().position().y, 0.55f);
+  Frames(1, h);
+  EXPECT_LT(body.velocity.y, 6.0f - 9.81f * h);  // no force left, gravity slows it
 
   body.velocity = {};
   body.AddForce({0, 2, 0}, ForceMode::Impulse);
   body.mass = 2;  // mass is read when the force is added
-  Frames(1, 0.02f);
-  EXPECT_NEAR(body.velocity.y, 2.0f - 9.81f * 0.02f, 1e-3);
+  Frames(1, h);
+  EXPECT_NEAR(body.velocity.y, 2.0f - 9.81f * h, 1e-3);
 
   body.isKinematic = true;
   const Vector3 held = bird.transform().position();
-  Frames(10, 0.02f);
+  Frames(10, h);
   EXPECT_TRUE(bird.transform().position() == held);
+}
+
+// Counts the fixed steps it sees and the frames they come in.
+class StepCounter : public Component {
+ public:
+  int steps = 0;
+  float stepTime = 0;
+  void FixedUpdate() override {
+    ++steps;
+    stepTime = Time::deltaTime();
+  }
+};
+
+TEST_F(EngineTest, FixedStepsFollowTheGameTimeWhateverTheFrameRate) {
+  struct Case {
+    float dt;
+    int frames;
+    int steps;
+  };
+  // One second of game time is 60 steps at 30, 60 and 144 frames a second; a
+  // long frame is made of several steps; a paused game makes none.
+  const Case cases[] = {{1.0f / 30, 30, 60}, {1.0f / 60, 60, 60}, {1.0f / 144, 144, 60}, {1.0f / 3, 3, 60},
+                        {1.0f / 144, 1, 0},  {1.0f / 144, 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames of " << c.dt);
+    Engine::Reset();
+    auto& counter = GameObject::Create("Counter").AddComponent<StepCounter>();
+    Frames(1, 0);  // Start
+    Frames(c.frames, c.dt);
+    EXPECT_EQ(counter.steps, c.steps);
+    if (c.steps > 0) {
+      EXPECT_FLOAT_EQ(counter.stepTime, Time::fixedDeltaTime());
+    }
+    EXPECT_EQ(Time::fixedStepCount(), static_cast<std::uint64_t>(c.steps));
+  }
+  Engine::Reset();
+  auto& counter = GameObject::Create("Counter").AddComponent<StepCounter>();
+  Frames(1, 0);
+  Time::SetTimeScale(0);
+  Frames(10, 0.1f);
+  EXPECT_EQ(counter.steps, 0);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
+}
+
+TEST_F(PhysicsFixture, AZoneMovedInFixedStepsIsNeverJumpedOverByALongFrame) {
+  // A thin zone at 10.8 units a second: a capped frame (1/3 s) carries it 3.6
+  // units, more than zone and runner together, yet its steps see it pass.
+  class FixedSlide : public Component {
+   public:
+    void FixedUpdate() override { transform().Translate({0, 0, -10.8f * Time::deltaTime()}); }
+  };
+  GameObject& runner = MakeRunner();
+  GameObject& zone = MakeZone("ProvR", 2.0f);
+  zone.GetComponent<Slide>()->speed = 0;
+  zone.GetComponent<BoxCollider>()->size = {4, 3, 0.2f};
+  zone.AddComponent<FixedSlide>();
+  Frames(1, 0);
+  Frames(2, Time::maximumDeltaTime());
+  const auto& seen = *runner.GetComponent<Contacts>();
+  EXPECT_EQ(seen.enters, 1);
+  EXPECT_EQ(seen.exitTags, (std::vector<std::string>{"ProvR"}));
 }

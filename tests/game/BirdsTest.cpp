@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Quaternion.h"
 #include "engine/Rigidbody.h"
+#include "engine/Time.h"
 #include "runner/AIMoveFirstBird.h"
 #include "runner/AIMoveSecondBird.h"
 #include "runner/ARjump.h"
@@ -161,7 +163,7 @@ TEST_F(BirdsTest, TurnsByTheRatePlusHalfADegreeEachFrame) {
   EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), bird.transform().rotation()), 2.5f, 1e-2f);
 }
 
-TEST_F(BirdsTest, EachKPressGivesOneUpwardForceOf360) {
+TEST_F(BirdsTest, EachKPressGivesOneUpwardForceOf360ActingForOnePhysicsStep) {
   auto& object = GameObject::Create("Jumper");
   auto& body = object.AddComponent<engine::Rigidbody>();
   body.useGravity = false;
@@ -173,18 +175,63 @@ TEST_F(BirdsTest, EachKPressGivesOneUpwardForceOf360) {
   Frames(1);
   EXPECT_FLOAT_EQ(body.pendingAcceleration().y, 360.0f);
   EXPECT_FLOAT_EQ(body.pendingAcceleration().x, 0.0f);
-  const float dt = 0.1f;
-  Frames(1, dt);  // still held: the force of the press acts in this step, no new one
+  const float step = engine::Time::fixedDeltaTime();
+  Frames(1, 0.1f);  // still held: the press's force acts in the first fixed step only, no new one
   EXPECT_FLOAT_EQ(body.pendingAcceleration().y, 0.0f);
-  EXPECT_NEAR(body.velocity.y, 360.0f * dt, 1e-3f);
+  EXPECT_NEAR(body.velocity.y, 360.0f * step, 1e-3f);
   Frames(3);
-  EXPECT_NEAR(body.velocity.y, 360.0f * dt, 1e-3f);
+  EXPECT_NEAR(body.velocity.y, 360.0f * step, 1e-3f);
 
   engine::Input::FeedKey(engine::Key::K, false);
   Frames(1);
   engine::Input::FeedKey(engine::Key::K, true);
   Frames(1);
   EXPECT_FLOAT_EQ(body.pendingAcceleration().y, 360.0f);
+}
+
+// The highest point its object reaches, seen at every physics step.
+class Peak : public engine::Component {
+ public:
+  float top = -1e9f;
+  void FixedUpdate() override { top = std::max(top, transform().position().y); }
+};
+
+// The bird's rise over the ground after one K press, with frames of `dt`
+// (and every `longEvery`-th frame a long one of the engine's cap).
+float KJumpRise(float dt, int longEvery = 0) {
+  showcasetest::FreshLaunch();
+  auto& ground = GameObject::Create("Ground");
+  ground.transform().SetPosition({0, -0.5f, 0});
+  ground.AddComponent<engine::BoxCollider>().size = {10, 1, 10};
+  auto& object = GameObject::Create("Jumper");
+  object.transform().SetPosition({0, 0.5f, 0});
+  object.AddComponent<engine::BoxCollider>();
+  object.AddComponent<engine::Rigidbody>().constraints = engine::RigidbodyConstraints::FreezeRotation;
+  object.AddComponent<runner::JumpSecond>();
+  for (int i = 0; i < 10; ++i) engine::Engine::Tick(dt);  // settles on the ground
+  const float ground0 = object.transform().position().y;
+  auto& peak = object.AddComponent<Peak>();
+  engine::Input::FeedKey(engine::Key::K, true);
+  for (int frame = 1; engine::Time::time() < 3.0f; ++frame) {
+    engine::Engine::Tick(longEvery > 0 && frame % longEvery == 0 ? engine::Time::maximumDeltaTime() : dt);
+  }
+  engine::Input::FeedKey(engine::Key::K, false);
+  return peak.top - ground0;
+}
+
+TEST_F(BirdsTest, TheKJumpRisesTheSameAtAnyFrameRate) {
+  // v = 360 x 1/60 = 6 units per second up: a rise of about v^2 / 2g = 1.83.
+  const float at60 = KJumpRise(1.0f / 60.0f);
+  EXPECT_NEAR(at60, 1.83f, 0.05f);
+  struct Case {
+    float dt;
+    int longEvery;
+  };
+  const Case cases[] = {{1.0f / 30.0f, 0}, {1.0f / 144.0f, 0}, {1.0f / 20.0f, 0}, {1.0f / 144.0f, 7}};
+  for (const Case& c : cases) {
+    // The same physics steps at any frame rate: the same flight.
+    EXPECT_NEAR(KJumpRise(c.dt, c.longEvery), at60, 1e-4f) << 1.0f / c.dt << " fps, long every " << c.longEvery;
+  }
 }
 
 TEST_F(BirdsTest, JumpSecondWithoutARigidBodyIgnoresTheKey) {

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Lifecycle.h"
+#include "engine/Time.h"
 #include "runner/LevelDvij.h"
 #include "runner/MovingPlatform.h"
 #include "runner/NewMoveimentPlatform.h"
@@ -112,17 +113,21 @@ TEST_F(TrackTest, ResetPositionPutsTheTilesBackAndKeepsThePhase) {
   EXPECT_EQ(tile2->transform().position(), Vector3(0.0f, 0.0f, kLength));
   EXPECT_TRUE(conveyor->phase());
   // The next step finds Tile1 home, turns the phase back and keeps Tile2 waiting.
-  engine::Engine::Tick(0.01f);
+  engine::Engine::Tick(engine::Time::fixedDeltaTime());
   EXPECT_FALSE(conveyor->phase());
   EXPECT_EQ(tile2->transform().position(), Vector3(0.0f, 0.0f, kLength));
 }
 
-TEST_F(TrackTest, AFrameLongerThanOneUnitOfTravelLetsTheLeavingTileFallBehind) {
+TEST_F(TrackTest, ALongFrameMovesBothTilesTheFullTravelInShortSteps) {
+  // 0.2 s at speed 9 is 2.16 units: in fixed steps of 0.18 units the leaving
+  // tile keeps pace with the arriving one, as it does at any frame rate.
   Statistic::isGameStart = true;
   Statistic::Speed = 9.0f;
-  engine::Engine::Tick(0.2f);  // a step of 2.16 units
-  EXPECT_NEAR(Z1(), -1.0f, 1e-4f);
+  engine::Engine::Tick(0.2f);
+  EXPECT_NEAR(Z1(), -2.16f, 1e-4f);
   EXPECT_NEAR(Z2(), kLength - 2.16f, 1e-4f);
+  engine::Engine::Tick(engine::Time::maximumDeltaTime());
+  EXPECT_NEAR(Z2() - Z1(), kLength, 1e-4f);
 }
 
 TEST_F(TrackTest, TheSpeedControllerStopsTheTrackOnDeathOnlyWhileEnabled) {

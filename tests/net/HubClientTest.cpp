@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Dispatcher.h"
+#include "engine/Task.h"
 #include "net/HubClient.h"
 #include "tests/support/AwaitFuture.h"
 #include "tests/support/FakeHubConnection.h"
@@ -148,6 +150,59 @@ TEST_F(InvokeTest, HubErrorReachesAnAwaitingCaller) {
   auto score = hub.Invoke<std::int32_t>("GetScore", std::string("U"));
   ASSERT_TRUE(AwaitFuture(score));
   EXPECT_EQ(score.Error(), "player not found");
+}
+
+// A hub whose raw calls the test completes by hand, as the I/O thread would.
+class HandHub : public net::HubClient {
+ public:
+  engine::Future<void> Start() override { return engine::MakeReadyFuture(); }
+  engine::Future<void> Stop() override { return engine::MakeReadyFuture(); }
+  net::HubConnectionState State() const override { return net::HubConnectionState::Connected; }
+  engine::Future<json> InvokeRaw(std::string, json) override {
+    raw.emplace_back();
+    return raw.back().GetFuture();
+  }
+  std::vector<engine::Promise<json>> raw;
+};
+
+TEST(InvokeDispatchTest, TypedResultsResumeTheirFlowInTheDispatchOfTheRawAnswer) {
+  engine::Dispatcher::Main().Clear();
+  HandHub hub;
+  // A flow of three typed calls in a row, as the first fetch makes them.
+  std::vector<std::int32_t> got;
+  std::string failure;
+  auto flow = [&]() -> engine::Task<void> {
+    try {
+      got.push_back(co_await hub.Invoke<std::int32_t>("GetRating", std::string("U")));
+      got.push_back(co_await hub.Invoke<std::int32_t>("GetAttemps", std::string("U")));
+      got.push_back(co_await hub.Invoke<std::int32_t>("GetScore", std::string("U")));
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+  };
+  engine::Task<void> task = flow();
+  task.handle().resume();  // runs to its first call
+  for (int answer = 0; answer < 3; ++answer) {
+    ASSERT_EQ(hub.raw.size(), static_cast<std::size_t>(answer + 1));
+    hub.raw.back().SetValue(json(10 + answer));
+    EXPECT_EQ(engine::Dispatcher::Main().RunPending(), 1u);  // one dispatch: the flow is at its next call
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(answer + 1));
+    EXPECT_EQ(engine::Dispatcher::Main().Pending(), 0u);
+  }
+  EXPECT_EQ(got, (std::vector<std::int32_t>{10, 11, 12}));
+
+  // A failure and a mismatch fail the typed call in the same dispatch too.
+  auto failed = hub.Invoke<std::int32_t>("GetRating", std::string("U"));
+  hub.raw.back().SetError("player not found");
+  engine::Dispatcher::Main().RunPending();
+  ASSERT_TRUE(failed.IsReady());
+  EXPECT_EQ(failed.Error(), "player not found");
+  auto mismatched = hub.Invoke<bool>("GetAccess");
+  hub.raw.back().SetValue(json("yes"));
+  engine::Dispatcher::Main().RunPending();
+  ASSERT_TRUE(mismatched.IsReady());
+  EXPECT_TRUE(mismatched.HasError());
+  EXPECT_TRUE(failure.empty());
 }
 
 }  // namespace
