@@ -184,12 +184,18 @@ void GameManager::LangSystem_StartRus() { UIController->RUSText(); }
 void GameManager::LangSystem_StartEng() { UIController->ENGText(); }
 
 void GameManager::QuizView_CorrectAnswer(float deltaTime) {
+  if (!Statistic::isGameStart) {
+    return;  // no run on (a menu or the run-end screens cover the track): nothing scores
+  }
   SetSpeed(kRaisedSpeed);
   GameScore.AddScore(deltaTime, Quiz->Coefficient);
   UIController->CanvasVictorineZoneOff();
 }
 
 void GameManager::QuizView_InCorrectAnswer() {
+  if (!Statistic::isGameStart) {
+    return;  // a pause while the run end waits must not set the track moving again
+  }
   SetSpeed(kRaisedSpeed);
   UIController->CanvasVictorineZoneOff();
 }
@@ -226,6 +232,10 @@ engine::Task<void> GameManager::LaneCheckFlow(bool rightHand) {
 }
 
 engine::Task<void> GameManager::StartGameFlow() {
+  if (runStarting_) {
+    co_return;  // one start at a time: a second would spend a second attempt
+  }
+  runStarting_ = true;
   if (analytics::FacebookManager::Instance != nullptr) {
     analytics::FacebookManager::Instance->SendEvent("Пусто", "Пусто 2", "Вход в игру");
   }
@@ -236,11 +246,13 @@ engine::Task<void> GameManager::StartGameFlow() {
     GameScore.ResetScore();
     co_await Hub().Invoke<void>("ReduceAttempt", UserJson());
   } catch (const std::exception& error) {
+    runStarting_ = false;
     engine::Log::Error(std::string("The run could not start: ") + error.what());
     UIController->BackToTheMenu();
     co_return;
   }
-  Statistic::isGameStart = true;
+  runStarting_ = false;
+  BeginRun();
   SetSpeed(kStandardSpeed);
   SoundController->SoundOfPressedButton();
   SoundController->SoundInMenuOff();
@@ -248,15 +260,35 @@ engine::Task<void> GameManager::StartGameFlow() {
 }
 
 engine::Task<void> GameManager::RestartGameFlow() {
+  if (runStarting_) {
+    co_return;
+  }
+  runStarting_ = true;
   GameScore.ResetScore();
   SetRatingInGame();
   Quiz->ResetQuiz();
-  SetSpeed(kStandardSpeed);
   SoundController->ApplodismentiOff();
   SoundController->SoundOfPressedButton();
+  // The run moves only once its attempt is spent: a run nobody paid for would
+  // be one the rating cannot count. Without the server, back to the menu.
+  try {
+    co_await Hub().Invoke<void>("ReduceAttempt", UserJson());
+  } catch (const std::exception& error) {
+    runStarting_ = false;
+    engine::Log::Error(std::string("The run could not restart: ") + error.what());
+    UIController->BackToTheMenu();
+    co_return;
+  }
+  runStarting_ = false;
+  BeginRun();
+  SetSpeed(kStandardSpeed);
   SoundController->PlayRandomMusic();
-  // The run is moving already; a failure here only goes to the log.
-  co_await Hub().Invoke<void>("ReduceAttempt", UserJson());
+}
+
+void GameManager::BeginRun() {
+  ++runSerial_;
+  runEnded_ = false;
+  Statistic::isGameStart = true;
 }
 
 engine::Task<void> GameManager::BackToMenuFlow() {

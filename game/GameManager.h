@@ -79,6 +79,13 @@ class GameManager : public engine::Component {
   static constexpr std::string_view kNameKey = "Name";
   static constexpr std::string_view kTownKey = "Town";
   static constexpr std::string_view kNumberKey = "Number";
+  // The accumulated score that no "SetScore" has delivered yet (a run that ended
+  // offline), and the end of its rating period by this device's clock
+  // (milliseconds since 1970 as text; empty when the period's end was unknown).
+  static constexpr std::string_view kUnsentScoreKey = "UnsentScore";
+  static constexpr std::string_view kUnsentScoreUntilKey = "UnsentScoreUntil";
+  // While the tournament is over, ticks ask "GetTime" once in this many.
+  static constexpr int kTicksBetweenTimeChecks = 60;
 
   static constexpr int kAppVersion = 3;
   static constexpr int kMaxAttempts = 5;
@@ -208,7 +215,7 @@ class GameManager : public engine::Component {
   engine::Task<void> LaneCheckFlow(bool rightHand);
   engine::Task<void> ShowQuizZoneTable();
 
-  engine::Task<void> StartServerFlow(std::uint64_t generation, engine::Future<bool> recordReady);
+  engine::Task<void> StartServerFlow(std::uint64_t generation, engine::Future<bool> recordReady, bool fresh);
   engine::Task<void> FirstFetch();
   engine::Task<void> ConnectionWaitFlow();
   engine::Task<void> RegisterPlayer();
@@ -244,6 +251,15 @@ class GameManager : public engine::Component {
   net::HubClient& Hub() const;
   std::string UserJson() const { return user.ToJson(); }
   void PerFrameDisplays();
+  void BeginRun();  // the run moves: its attempt is spent
+  // Points of runs the server has not confirmed yet (kept across launches).
+  void KeepUnsentScore(int total);
+  void ForgetUnsentScore();
+  // The unsent total when it still belongs to the running period, else 0.
+  int UnsentScore() const;
+  // Sends the unsent total when it is above the server's `serverTotal`.
+  engine::Task<void> DeliverUnsentScore(std::int32_t serverTotal);
+  engine::Task<void> SendTotal(int total);
   void UnsubscribeClassEvents();
 
   // Subscriptions to the class-level events (they outlive this component).
@@ -265,6 +281,23 @@ class GameManager : public engine::Component {
   // A reward-video request or close is waiting for the server: taps meanwhile are ignored.
   bool videoRequestInFlight_ = false;
   bool closeVideoInFlight_ = false;
+
+  // ---- the run's own state ----
+  // A start or restart waits for its "ReduceAttempt": a second one is ignored.
+  bool runStarting_ = false;
+  // Counts the runs that began moving; a run end finishing late leaves a newer run alone.
+  std::uint64_t runSerial_ = 0;
+  // The current run has had its Death: a second one (a zone passed while the
+  // run end waits for the server) ends nothing more.
+  bool runEnded_ = false;
+
+  // ---- the rating period as the timer sees it ----
+  bool timeKnown_ = false;        // "GetTime" has answered at least once
+  bool tournamentOver_ = false;   // "GetTime" answered 0 at a period end: no period runs
+  int ticksSinceTimeAsked_ = 0;   // while the tournament is over, "GetTime" is asked now and then
+  bool periodRefreshInFlight_ = false;
+  // The retry asked for a new connection: the next start stops the old one first.
+  bool startAfresh_ = false;
 };
 
 }  // namespace game

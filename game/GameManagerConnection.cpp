@@ -2,7 +2,11 @@
 // player's registration and the menu's first fill, the one-second timer, the
 // lost-connection notice, the reconnect and the retry after a failed start.
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
+#include <utility>
 #include <exception>
 #include <string>
 
@@ -29,20 +33,37 @@ using net::HubConnectionState;
 // ---- starting the connection ----
 
 void GameManager::StartServer() {
-  steps::SetActive(UIController->LoadServer, true);
   if (hasConnection) {
+    // The greeting's button pressed again (the greeting comes back after the
+    // first language choice): the connection stands or is being waited for,
+    // and a loading indicator shown now would never go away.
     return;
   }
+  steps::SetActive(UIController->LoadServer, true);
   hasConnection = true;
   ++connectionGeneration_;
   if (recordReady_) {
     recordReady_->SetValue(false);  // a start left over from before a retry goes no further
   }
   recordReady_.emplace();
-  StartFlow(StartServerFlow(connectionGeneration_, recordReady_->GetFuture()));
+  const bool fresh = std::exchange(startAfresh_, false);
+  StartFlow(StartServerFlow(connectionGeneration_, recordReady_->GetFuture(), fresh));
 }
 
-engine::Task<void> GameManager::StartServerFlow(std::uint64_t generation, engine::Future<bool> recordReady) {
+engine::Task<void> GameManager::StartServerFlow(std::uint64_t generation, engine::Future<bool> recordReady,
+                                                bool fresh) {
+  if (fresh) {
+    // The retry starts over: the start still hanging is stopped (it fails and
+    // its flow ends), and the next start makes a new connection.
+    try {
+      co_await Hub().Stop();
+    } catch (const std::exception& error) {
+      engine::Log::Error(std::string("retry: the old connection did not stop: ") + error.what());
+    }
+    if (generation != connectionGeneration_) {
+      co_return;
+    }
+  }
   co_await Hub().Start();
   // The first fetch carries the record: it waits until the per-frame connection
   // wait has seen "Connected" and given the record the player's identity.
@@ -62,6 +83,8 @@ engine::Task<void> GameManager::FirstFetch() {
   ui.SetScoreToTop10Sheet(top);
   Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
   time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  timeKnown_ = true;
+  tournamentOver_ = time == 0;
   TimeForAttempts = co_await Hub().Invoke<std::int32_t>("GetTimeForAttempts", UserJson());
   WinnerYes = co_await Hub().Invoke<bool>("CheckWinner", UserJson());
   AttemptsAdds = co_await Hub().Invoke<std::int32_t>("GetAdsAttemps", UserJson());
@@ -163,7 +186,10 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
 
   const std::int32_t serverScore = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
   Prefs::SetInt(kBestScoreKey, serverScore);
-  Prefs::SetInt(kAllScoreKey, serverScore);
+  // A total this phone has not delivered yet (a run that ended offline) is
+  // never overwritten by the server's lower one: it goes in below.
+  const int unsent = UnsentScore();
+  Prefs::SetInt(kAllScoreKey, std::max(unsent, static_cast<int>(serverScore)));
   ui.SetAttemptsInMenu(Attempts);
   ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
 
@@ -184,6 +210,69 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
     ChampionshipIsOff = true;
   }
   timeTenSec -= engine::Time::deltaTime();
+  co_await Guarded("unsent score", DeliverUnsentScore(serverScore));
+}
+
+// ---- points not yet delivered ----
+
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void GameManager::KeepUnsentScore(int total) {
+  Prefs::SetInt(kUnsentScoreKey, total);
+  // The period's end by this phone's clock: points of a period that has ended
+  // are not carried into the next one.
+  const bool periodKnown = timeKnown_ && !tournamentOver_ && time > 0;
+  Prefs::SetString(kUnsentScoreUntilKey, periodKnown ? std::to_string(NowMs() + time) : std::string());
+}
+
+void GameManager::ForgetUnsentScore() {
+  Prefs::SetInt(kUnsentScoreKey, 0);
+  Prefs::SetString(kUnsentScoreUntilKey, "");
+}
+
+int GameManager::UnsentScore() const {
+  const int unsent = Prefs::GetInt(kUnsentScoreKey);
+  if (unsent <= 0) {
+    return 0;
+  }
+  const std::string until = Prefs::GetString(kUnsentScoreUntilKey);
+  if (!until.empty()) {
+    std::int64_t end = 0;
+    const auto [ptr, error] = std::from_chars(until.data(), until.data() + until.size(), end);
+    if (error == std::errc{} && ptr == until.data() + until.size() && NowMs() >= end) {
+      return 0;  // its period is over
+    }
+  }
+  return unsent;
+}
+
+engine::Task<void> GameManager::DeliverUnsentScore(std::int32_t serverTotal) {
+  const int unsent = UnsentScore();
+  if (unsent <= serverTotal) {
+    // Delivered already (the server has it or more), or its period is over.
+    if (Prefs::GetInt(kUnsentScoreKey) != 0) {
+      if (unsent == 0) {
+        engine::Log::Info("Unsent points of an ended rating period were dropped");
+      }
+      ForgetUnsentScore();
+    }
+    co_return;
+  }
+  co_await SendTotal(unsent);
+  ForgetUnsentScore();
+}
+
+engine::Task<void> GameManager::SendTotal(int total) {
+  const std::string encrypted = EncryptString(key, std::to_string(total));
+  user.Score = static_cast<float>(total);
+  co_await Hub().Invoke<void>("SetScore", UserJson(), encrypted);
 }
 
 // ---- lost connection (per-frame step 6) ----
@@ -229,6 +318,11 @@ engine::Task<void> GameManager::ReconnectFlow() {
   ui.BlockCanvasOff();
   check27 = false;
 
+  if (UnsentScore() > 0) {
+    // A run ended while the connection was down: its total goes in now, not at
+    // the next run's end (nor never, if the app closes first).
+    co_await Guarded("unsent score", DeliverUnsentScore(0));
+  }
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
   co_await Hub().Invoke<void>("CheckRating", UserJson());
   co_await RefreshStandingInMenu();
@@ -240,6 +334,7 @@ void GameManager::ResetTimetenSec() {
   timeTenSec = kConnectionWaitSeconds;
   isConnect = false;
   hasConnection = false;  // forget the connection object; StartServer makes it anew
+  startAfresh_ = true;
   StartServer();
 }
 
@@ -259,12 +354,33 @@ void GameManager::OnTempEvent(engine::RepeatingTimer* /*source*/, const ElapsedE
 }
 
 engine::Task<void> GameManager::TickFlow() {
-  if (time != 0) {
+  if (!timeKnown_) {
+    // The first fetch failed before "GetTime": a countdown that was never read
+    // has not ended, so nothing is wiped; the time left is asked for instead.
+    const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
+    if (!timeKnown_) {
+      time = left;
+      timeKnown_ = true;
+      tournamentOver_ = left == 0;
+    }
+  } else if (time != 0) {
     // A period that is not a whole number of seconds ends at 0 instead of
     // wrapping round to some 49 days.
     time = time > 1000 ? time - 1000 : 0;
-  } else {
-    co_await PeriodEndedRefresh();
+  } else if (tournamentOver_) {
+    // "GetTime" answers 0 once the tournament is over: that is no period end
+    // at every tick. Now and then the game asks whether a new one has begun.
+    if (++ticksSinceTimeAsked_ >= kTicksBetweenTimeChecks) {
+      ticksSinceTimeAsked_ = 0;
+      co_await PeriodEndedRefresh();
+    }
+  } else if (!periodRefreshInFlight_) {
+    periodRefreshInFlight_ = true;
+    const bool refreshed = co_await Guarded("period end", PeriodEndedRefresh());
+    periodRefreshInFlight_ = false;
+    if (!refreshed) {
+      co_return;
+    }
   }
   WinnerYes = co_await Hub().Invoke<bool>("CheckWinner", UserJson());
   co_await AttemptClockStep();
@@ -272,7 +388,13 @@ engine::Task<void> GameManager::TickFlow() {
 
 engine::Task<void> GameManager::PeriodEndedRefresh() {
   auto& ui = *UIController;
-  time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  const bool wasOver = tournamentOver_;
+  time = left;
+  tournamentOver_ = left == 0;
+  if (wasOver && tournamentOver_) {
+    co_return;  // still no period running: nothing has changed since the last end
+  }
   temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
   CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
   ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
@@ -285,10 +407,15 @@ engine::Task<void> GameManager::PeriodEndedRefresh() {
     ui.SetTextGetPizza();
     steps::SetInteractable(ui.Pobeda, true);
   }
-  // A new period starts from zero on the device.
+  // A new period starts from zero on the device. Points the last one did not
+  // take in time stay with it. A run on its way keeps its points: they count
+  // in the period in which it ends.
   Prefs::SetInt(kBestScoreKey, 0);
   Prefs::SetInt(kAllScoreKey, 0);
-  GameScore.ResetScore();
+  ForgetUnsentScore();
+  if (!shared::Statistic::isGameStart && !runStarting_) {
+    GameScore.ResetScore();
+  }
 }
 
 }  // namespace game

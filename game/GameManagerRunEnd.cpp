@@ -59,24 +59,41 @@ void GameManager::NewRecordOrNot() {
 
 // ---- the run end ----
 
-void GameManager::Run_Death() { StartFlow(RunDeathFlow()); }
+void GameManager::Run_Death() {
+  if (runEnded_) {
+    // A second check zone passed while the run end waits for the server: the
+    // run has ended once, and its points count once.
+    return;
+  }
+  runEnded_ = true;
+  StartFlow(RunDeathFlow());
+}
 
 engine::Task<void> GameManager::RunDeathFlow() {
   auto& ui = *UIController;
   const int score = GameScore.GetTotalScore();
+  const std::uint64_t run = runSerial_;
 
   Statistic::InRestartPanel = true;
+  // The run is over now, not when the server has answered: the track stands,
+  // and a pause meanwhile asks no question and moves nothing.
+  Statistic::isGameStart = false;
   ui.MainCameraOff();
+  // Saved before anything waits on the server: a call that never answers, or a
+  // period's end meanwhile, must not take the run's points with it. Kept as
+  // unsent until a "SetScore" has carried it, so a run that ends offline is
+  // delivered at the next connection.
+  SaveRating();
+  KeepUnsentScore(Prefs::GetInt(kAllScoreKey));
 
-  // A run that ends while the server cannot be reached still saves its score
-  // on the phone and shows its result: each server step below that fails is
-  // logged and skipped. The accumulated score is what the next submission
-  // sends, so nothing is lost.
+  // A run that ends while the server cannot be reached still shows its
+  // result: each server step below that fails is logged and skipped.
   co_await Guarded("run end: attempts", RefreshAttemptsAtRunEnd());
 
-  SaveRating();
   Statistic::RandomNumbersOn = false;
-  SetSpeed(0);
+  if (run == runSerial_) {
+    SetSpeed(0);
+  }
 
   steps::SetActive(ui.House, false);
   steps::SetActive(ui.Spruces, true);
@@ -121,7 +138,8 @@ engine::Task<void> GameManager::RunDeathFlow() {
 
   ui.SetCurrentRating(score);
   Prefs::SetInt(kTotalScoreKey, SaturatingAdd(Prefs::GetInt(kTotalScoreKey), score));
-  Statistic::isGameStart = false;
+  // The run was over from the first step (isGameStart went false there); a
+  // run restarted while the last answers came in keeps moving.
 }
 
 engine::Task<void> GameManager::RefreshAttemptsAtRunEnd() {
@@ -136,6 +154,7 @@ engine::Task<void> GameManager::FirstSubmission(const std::string& encryptedScor
   // Set again right before the call: a tick or another flow may have sent the record meanwhile.
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
   co_await Hub().Invoke<void>("SetScore", UserJson(), encryptedScore);
+  ForgetUnsentScore();
   co_await Hub().Invoke<void>("CheckRating", UserJson());
   pointsToPrize = co_await Hub().Invoke<float>("TOPScore");
   temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
@@ -149,6 +168,7 @@ engine::Task<void> GameManager::FirstSubmission(const std::string& encryptedScor
 engine::Task<void> GameManager::SecondSubmission(const std::string& encryptedScore, float& pointsToPrize) {
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
   co_await Hub().Invoke<void>("SetScore", UserJson(), encryptedScore);
+  ForgetUnsentScore();
   pointsToPrize = co_await RefreshStandingInMenu();
 }
 

@@ -2,6 +2,7 @@
 // and storing the list before its version.
 #include "quiz/Quiz.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <exception>
@@ -68,7 +69,7 @@ void Quiz::OnListReply(int version, const std::string& body) {
   if (!IsReadableList(body)) {
     // Keep whatever is stored; the version stays too, so the next load tries again.
     engine::Log::Warning("Downloaded questions version " + std::to_string(version) +
-                         " do not decrypt or parse; the stored copy is kept");
+                         " do not decrypt, parse or hold a playable question; the stored copy is kept");
     return;
   }
   // The list first: an interruption before the version leaves the old number,
@@ -92,12 +93,19 @@ std::optional<int> Quiz::ParseVersion(std::string_view text) {
 }
 
 bool Quiz::IsReadableList(std::string_view body) {
+  std::vector<QuestionModel> questions;
   try {
-    ParseQuestions(DecryptString(shared::BuildSettings::Current().payloadKey, body));
-    return true;
+    questions = ParseQuestions(DecryptString(shared::BuildSettings::Current().payloadKey, body));
   } catch (const std::exception&) {
     return false;
   }
+  // A list that parses but holds nothing the bank would play (empty, every
+  // weight outside 0 to 2, members under other names) would replace a good
+  // copy and stop every Russian run from scoring until the next version.
+  return std::any_of(questions.begin(), questions.end(), [](const QuestionModel& question) {
+    return question.Weight >= 0 && question.Weight <= 2 && !question.TextQuestion.empty() &&
+           !question.Answer.empty() && !question.Answer.front().empty();
+  });
 }
 
 std::string Quiz::Address(std::string_view path) const {

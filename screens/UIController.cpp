@@ -96,9 +96,21 @@ void UIController::LanguageOn() { Fire(LanguagePanel, "on"); }
 void UIController::LanguageOff() {
   if (engine::Prefs::GetInt(kFirstLanguageKey) == 1) {
     PrivetFirstOn();
+    // The greeting comes back after its button was pressed once; a dead
+    // button would be the only way out of it.
+    SetGreetingButtonInteractable(true);
     engine::Prefs::SetInt(kFirstLanguageKey, 2);
   }
   Fire(LanguagePanel, "off");
+}
+
+void UIController::SetGreetingButtonInteractable(bool interactable) {
+  if (PrivetFirst == nullptr) {
+    return;
+  }
+  if (auto* button = PrivetFirst->gameObject().GetComponentInChildren<engine::Button>(true)) {
+    button->interactable = interactable;
+  }
 }
 
 void UIController::PrivetFirstOn() {
@@ -117,11 +129,7 @@ void UIController::PrivetFirstOff() {
 void UIController::FirstLaunch() {
   PrivetFirstOff();
   Fire(NewStartPanel, "on");
-  if (PrivetFirst != nullptr) {
-    if (auto* button = PrivetFirst->gameObject().GetComponentInChildren<engine::Button>(true)) {
-      button->interactable = false;  // a second press does nothing
-    }
-  }
+  SetGreetingButtonInteractable(false);  // a second press does nothing
 }
 
 void UIController::AttemptsOn() {
@@ -251,46 +259,52 @@ void UIController::CloseResultPanel() {
 
 void UIController::StartAfterVersionCheck() {
   if (AttemptsCount() <= 0) {
+    startPending_ = false;
     StartCoroutine(AttemptsSetOn());
     return;
   }
+  startAccepted_ = true;
   StartCoroutine(WaitIdle());
 }
 
-void UIController::RestartTheGame() {
-  if (AttemptsCount() > 0 && ConnectionIs(true)) {
-    StartCoroutine(RestartGameCorutine());
+bool UIController::BeginStart() {
+  if (startPending_) {
+    return false;  // a double press, or a press while the version check waits
   }
-  if (AttemptsCount() > 0 && ConnectionIs(false)) {
-    // Back to the menu without a run; the menu backdrop's "on" is not fired here.
-    BackToMenu.Raise();
-    ScoreZoneOff();
-    CanvasScoreZoneOff();
-    CanvasStartBackOn();
-    StartCoroutine(ThreeMSCoolDownToHome());
-    SetActive(FirstVoprosTrigger, true);
-    StartCoroutine(BackToMenuCorutine());
-    CloseResultPanel();
-  }
-  if (AttemptsCount() <= 0) {
-    ScoreZoneOff();
-    CanvasScoreZoneOff();
-    StartCoroutine(AttemptsSetOn());
-    CloseResultPanel();
-  }
+  startPending_ = true;
+  startAccepted_ = false;
+  // Nothing else on the menu can be pressed while the start is under way: a
+  // panel opened now would cover a run that starts behind it.
+  CanvasStartBackOff();
+  return true;
 }
 
-void UIController::RestartTheGameSecondVersion() {
+void UIController::AbandonStart() {
+  startPending_ = false;
+  CanvasStartBackOn();
+}
+
+void UIController::RestartTheGame() { Restart(false); }
+
+void UIController::RestartTheGameSecondVersion() { Restart(true); }
+
+void UIController::Restart(bool afterVideo) {
+  if (restartPending_) {
+    return;  // a second press before the restart routine ran: one press, one attempt
+  }
   if (AttemptsCount() > 0 && ConnectionIs(true)) {
-    StartCoroutine(RestartGameCorutineWithoutScoreZoneOff());
+    restartPending_ = true;
+    // Nothing on the run-end screens can be pressed until the run is back.
+    CanvasScoreZoneOff();
+    StartCoroutine(afterVideo ? RestartGameCorutineWithoutScoreZoneOff() : RestartGameCorutine());
+    return;
   }
   if (AttemptsCount() > 0 && ConnectionIs(false)) {
-    BackToMenu.Raise();
-    CanvasStartBackOn();
-    StartCoroutine(ThreeMSCoolDownToHome());
-    SetActive(FirstVoprosTrigger, true);
-    StartCoroutine(BackToMenuCorutine());
-    CloseResultPanel();
+    // Back to the menu without a run, the whole way: its backdrop comes back
+    // (else nothing of the menu could be tapped) and the next reward video
+    // starts from the menu.
+    BackToTheMenu();
+    return;
   }
   if (AttemptsCount() <= 0) {
     ScoreZoneOff();
@@ -317,6 +331,8 @@ void UIController::BackToTheMenu() {
 
 engine::Routine UIController::WaitIdle() {
   co_await engine::WaitSeconds{0.5f};
+  startPending_ = false;
+  startAccepted_ = false;
   SetActive(ZumiIdle, false);
   StartGame.Raise();
   if (Quiz != nullptr) {
@@ -342,6 +358,7 @@ engine::Routine UIController::WaitRun() {
 
 engine::Routine UIController::RestartGameCorutine() {
   co_await engine::WaitSeconds{0.5f};
+  restartPending_ = false;
   // The first-question zone went off when the last run passed it; the
   // restarted run needs it back, or no question comes before the check zone.
   SetActive(FirstVoprosTrigger, true);
@@ -351,12 +368,13 @@ engine::Routine UIController::RestartGameCorutine() {
   ScoreZoneOff();
   CanvasScoreZoneOff();
   CanvasStartBackOn();
-  Statistic::isGameStart = true;
+  // The run moves once the game controller has spent its attempt.
   CloseResultPanel();
 }
 
 engine::Routine UIController::RestartGameCorutineWithoutScoreZoneOff() {
   co_await engine::WaitSeconds{0.5f};
+  restartPending_ = false;
   // The first-question zone went off when the last run passed it; the
   // restarted run needs it back, or no question comes before the check zone.
   SetActive(FirstVoprosTrigger, true);
@@ -364,7 +382,7 @@ engine::Routine UIController::RestartGameCorutineWithoutScoreZoneOff() {
   parts::PlayState(MainCamera, "MainCameraBlaBla");
   RestartGame.Raise();
   CanvasStartBackOn();
-  Statistic::isGameStart = true;
+  // The run moves once the game controller has spent its attempt.
   ResultRecordTop10Yes = false;
 }
 

@@ -17,6 +17,7 @@
 //                             the marked sections at the end of this class
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -179,6 +180,11 @@ class UIController : public engine::Component {
   // The start once the version check let it go on: the out-of-attempts panel
   // with no attempts left, else WaitIdle (StartTheGame's decision, step 3).
   void StartAfterVersionCheck();
+  // The play button's press is taken (false: a start is already under way);
+  // the menu stops taking presses until the start has run or was given up.
+  bool BeginStart();
+  // The start went no further (the version check failed or refused it).
+  void AbandonStart();
   void RestartTheGame();
   void RestartTheGameSecondVersion();
   void BackToTheMenu();
@@ -406,6 +412,10 @@ class UIController : public engine::Component {
 
   // The play button: asks for the newest app version; the reply decides the start.
   void StartTheGame();
+  // A version check that has not answered by then gives the menu back.
+  static constexpr float VersionCheckSeconds = 10.0f;
+  engine::Task<void> VersionCheckFlow(std::string uri, std::uint64_t check);
+  engine::Routine VersionCheckDeadline(std::uint64_t check);
   // Sends a GET to `uri` and waits for it without blocking the frame. Unless it
   // failed at the network level, stores the body (whatever the status) in FromGet
   // and hands it to CallBack; an exception thrown by CallBack is logged.
@@ -456,6 +466,8 @@ class UIController : public engine::Component {
 
  private:
   void CloseResultPanel();
+  void Restart(bool afterVideo);
+  void SetGreetingButtonInteractable(bool interactable);
   void ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText);
   // The game controller's class-level count of play attempts.
   static int AttemptsCount();
@@ -463,6 +475,14 @@ class UIController : public engine::Component {
   bool ConnectionIs(bool connected) const;
 
   std::string scratch_;  // reused by the per-frame displays
+  // A start (version check or WaitIdle) or a restart routine is under way:
+  // further presses are ignored until it has run.
+  bool startPending_ = false;
+  bool startAccepted_ = false;  // the version check let it go on: WaitIdle runs
+  bool restartPending_ = false;
+  // Each press of play makes one version check; a reply to an older one (given
+  // up after VersionCheckSeconds) starts nothing.
+  std::uint64_t versionCheck_ = 0;
 };
 
 }  // namespace screens

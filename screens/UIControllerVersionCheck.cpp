@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <limits>
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
 #include "engine/Prefs.h"
 #include "net/HttpClient.h"
 #include "screens/UIController.h"
@@ -43,9 +46,40 @@ void UIController::StartTheGame() {
     engine::Log::Warning("Version check: no web service, the start waits");
     return;
   }
+  if (!BeginStart()) {
+    return;
+  }
   std::string base = ServerAddress.empty() ? shared::BuildSettings::Current().webBase : ServerAddress;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  StartFlow(GetRequest(base + std::string(VersionOfAppPath), [this](const std::string& reply) { StartDecision(reply); }));
+  const std::uint64_t check = ++versionCheck_;
+  StartFlow(VersionCheckFlow(base + std::string(VersionOfAppPath), check));
+  StartCoroutine(VersionCheckDeadline(check));
+}
+
+engine::Task<void> UIController::VersionCheckFlow(std::string uri, std::uint64_t check) {
+  bool answered = false;
+  try {
+    co_await GetRequest(std::move(uri), [this, check, &answered](const std::string& reply) {
+      answered = true;
+      if (check == versionCheck_) {  // not given up meanwhile
+        StartDecision(reply);
+      }
+    });
+  } catch (const std::exception& error) {
+    engine::Log::Error(std::string("Version check: ") + error.what());
+  }
+  if (!answered && check == versionCheck_) {
+    AbandonStart();  // the menu takes presses again: the player may try once more
+  }
+}
+
+engine::Routine UIController::VersionCheckDeadline(std::uint64_t check) {
+  co_await engine::WaitSeconds{VersionCheckSeconds};
+  if (check == versionCheck_ && startPending_ && !startAccepted_) {
+    ++versionCheck_;  // a reply that comes later starts nothing
+    engine::Log::Info("Version check: no answer, the start is given up");
+    AbandonStart();
+  }
 }
 
 engine::Task<void> UIController::GetRequest(std::string uri, std::function<void(const std::string&)> CallBack) {
@@ -69,9 +103,11 @@ void UIController::StartDecision(const std::string& reply) {
   const std::optional<int> newest = ParseVersion(reply);
   if (!newest) {
     engine::Log::Info("Version check: the reply is not a version number");
+    AbandonStart();
     return;
   }
   if (engine::Prefs::GetInt(InstalledVersionKey) < *newest) {
+    startPending_ = false;
     WrongVersionAppOn();
     return;
   }

@@ -17,10 +17,14 @@ using game::GameManager;
 class GameManagerRunEndTest : public GameManagerTest {
  protected:
   // A run of `points` that crashes at a check zone.
-  void EndRun(float points) {
+  // A run that has spent its attempt and moves; `duringTheRun` happens before its end.
+  void EndRun(float points, const std::function<void()>& duringTheRun = {}) {
+    ui->RestartGame.Raise();
+    Settle();
+    ASSERT_TRUE(shared::Statistic::isGameStart);
+    if (duringTheRun) duringTheRun();
     gm->GameScore.ResetScore();
     gm->GameScore.AddScore(points, 1.0f);
-    shared::Statistic::isGameStart = true;
     hub.ClearCalls();
     runner::Run::Death.Raise();
     Settle();
@@ -158,8 +162,7 @@ TEST_F(GameManagerRunEndTest, RunOfZeroPointsIsNoRecordAndSubmitsFirstOnlyWithAB
 
 TEST_F(GameManagerRunEndTest, RunEndingWithoutTheServerStillSavesAndShowsItsResult) {
   MenuOpen();
-  hub.Drop();
-  EndRun(120.0f);
+  EndRun(120.0f, [this] { hub.Drop(); });
   EXPECT_TRUE(hub.Calls().empty());
   EXPECT_FALSE(hub.RejectedCalls().empty());  // tried, failed, logged
   EXPECT_EQ(Prefs::GetInt(GameManager::kBestScoreKey), 120);

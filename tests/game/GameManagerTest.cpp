@@ -37,6 +37,7 @@ TEST_F(GameManagerTest, CreationStoresTheAppVersionSubscribesOnceAndHandsOutRefe
 
 TEST_F(GameManagerTest, RightAnswerAddsTimeTimesCoefficientRaisesTheSpeedAndLocksTheAnswers) {
   MenuOpen();
+  Statistic::isGameStart = true;
   quizBank->Coefficient = 4.9f;
   view->CorrectAnswer.Raise(10.5f);  // 51.45 points
   EXPECT_EQ(gm->GameScore.GetTotalScore(), 51);
@@ -48,11 +49,25 @@ TEST_F(GameManagerTest, RightAnswerAddsTimeTimesCoefficientRaisesTheSpeedAndLock
 
 TEST_F(GameManagerTest, WrongAnswerRaisesTheSpeedAndAddsNothing) {
   MenuOpen();
+  Statistic::isGameStart = true;
   ui->CanvasVictorineZone->interactable = true;
   view->InCorrectAnswer.Raise();
   EXPECT_EQ(gm->GameScore.GetTotalScore(), 0);
   EXPECT_EQ(Statistic::Speed, 9.0f);
   EXPECT_FALSE(ui->CanvasVictorineZone->interactable);
+}
+
+TEST_F(GameManagerTest, AnswersWithNoRunOnScoreNothingAndMoveNothing) {
+  // A pause raises the wrong-answer event; with the run over (its end waiting
+  // for the server) or no run at all, the track must not start moving again.
+  MenuOpen();
+  Statistic::isGameStart = false;
+  Statistic::Speed = 0.0f;
+  quizBank->Coefficient = 4.9f;
+  view->CorrectAnswer.Raise(10.5f);
+  view->InCorrectAnswer.Raise();
+  EXPECT_EQ(gm->GameScore.GetTotalScore(), 0);
+  EXPECT_EQ(Statistic::Speed, 0.0f);
 }
 
 TEST_F(GameManagerTest, QuestionPointOpensTheQuizZoneOnceAndShowsTheNextQuestion) {
@@ -146,8 +161,20 @@ TEST_F(GameManagerTest, RestartResetsTheRunAndSpendsAnAttempt) {
   EXPECT_EQ(quizBank->CurrentQuestion(), -1);
   EXPECT_EQ(Statistic::Speed, 3.0f);
   EXPECT_EQ(hub.CountOf("ReduceAttempt"), 1u);
-  EXPECT_FALSE(Statistic::isGameStart);  // the screens' restart routine sets it
+  EXPECT_TRUE(Statistic::isGameStart);  // the run moves once its attempt is spent
   EXPECT_EQ(MusicPlays(*audio), 1);
+}
+
+TEST_F(GameManagerTest, ARestartWhoseAttemptFailsIsNotPlayed) {
+  MenuOpen();
+  Statistic::Speed = 0.0f;
+  hub.FailOnce("ReduceAttempt", "No play attempts left.");
+  ui->RestartGame.Raise();
+  Settle();
+  EXPECT_FALSE(Statistic::isGameStart);
+  EXPECT_EQ(Statistic::Speed, 0.0f);
+  EXPECT_EQ(MusicPlays(*audio), 0);
+  EXPECT_EQ(Fired(ui->StartBack, "on"), 1);  // the way home, with the menu's backdrop
 }
 
 TEST_F(GameManagerTest, BackToTheMenuRefreshesTheRatingAndRestoresTheMenuEvenWithoutTheServer) {

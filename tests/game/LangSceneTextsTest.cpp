@@ -49,10 +49,14 @@ TEST_F(LangSceneTextsTest, TheRavadevoTextsFollowTheLanguageFlagInTheNextFrame) 
             "SUPERVISION AND THE PHYSICAL HAZARDS OF THE REAL WORLD (FOR EXAMPLE, WHAT ARE YOU AROUND).");
 }
 
-TEST_F(LangSceneTextsTest, MissingLabelsAreSkipped) {
-  engine::GameObject::Create("Showcase").AddComponent<LanguageScene2>();
-  engine::GameObject::Create("ARTexts").AddComponent<LangSystemScene3>();
-  EXPECT_NO_FATAL_FAILURE(engine::Engine::Tick(0.016f));
+TEST_F(LangSceneTextsTest, MissingLabelsAreSkippedAndThePresentOnesWritten) {
+  auto& showcase = engine::GameObject::Create("Showcase").AddComponent<LanguageScene2>();
+  auto& ar = engine::GameObject::Create("ARTexts").AddComponent<LangSystemScene3>();
+  showcase.Assemble = &Label("Assemble");  // no Rating label
+  ar.Text1 = &Label("Text1");              // no Text2 label
+  engine::Engine::Tick(0.016f);
+  EXPECT_EQ(showcase.Assemble->text, "НАБИРАЙ ОЧКИ - ОТКРЫВАЙ НОВЫХ СПОРТСМЕНОВ И ЗРИТЕЛЕЙ");
+  EXPECT_EQ(ar.Text1->text, "НАВЕДИ КАМЕРУ НА ВЕРХНЮЮ СТОРОНУ КОРОБКИ ОТ ПИЦЦЫ");
 }
 
 }  // namespace

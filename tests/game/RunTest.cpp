@@ -229,11 +229,19 @@ TEST_F(RunTest, TheJumpsAndTheCrashArePlayedByName) {
   EXPECT_FALSE(Statistic::RandomNumbersOn);
 }
 
-TEST_F(RunTest, EventsWithoutSubscribersDoNothing) {
-  Run::ResetClassState();
+TEST_F(RunTest, EventsWithoutSubscribersDoNothingAndKeepNothingForLater) {
+  Run::ResetClassState();  // the fixture's recorder goes too
   track.Run->NotTrueAnswer();
   track.Run->LeftZone("NewVopros");
-  EXPECT_TRUE(events.empty());
+  // A subscriber added afterwards hears only what is raised from then on.
+  std::vector<std::string> heard;
+  Run::SubscribeDeath([&] { heard.push_back("Death"); });
+  Run::SubscribeNewVopros([&] { heard.push_back("NewVopros"); });
+  EXPECT_TRUE(heard.empty());
+  track.Run->NotTrueAnswer();
+  track.Run->LeftZone("NewVopros");
+  EXPECT_EQ(heard, (std::vector<std::string>{"Death", "NewVopros"}));
+  Run::ResetClassState();
 }
 
 TEST(RunEvents, ConcurrentSubscriptionsAreNeverLost) {

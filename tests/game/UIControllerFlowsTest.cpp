@@ -65,7 +65,7 @@ TEST_F(UIControllerTest, RestartConnectedRunsTheRestartRoutines) {
   RunFor(0.1f);
   EXPECT_EQ(restartGames, 1);
   EXPECT_EQ(backToMenus, 0);
-  EXPECT_TRUE(Statistic::isGameStart);
+  EXPECT_FALSE(Statistic::isGameStart);  // the game controller's restart sets it once the attempt is spent
   EXPECT_EQ(Played(ui->MainCamera, "MainCameraBlaBla"), 1);
   EXPECT_EQ(Fired(ui->ScoreZone, "off"), 1);
   EXPECT_FALSE(ui->CanvasScoreZone->interactable);
@@ -83,9 +83,10 @@ TEST_F(UIControllerTest, RestartConnectedRunsTheRestartRoutines) {
   EXPECT_EQ(Played(runnerAnimator, "Ride"), 1);
 }
 
-TEST_F(UIControllerTest, RestartDisconnectedGoesBackToTheMenuWithoutTheBackdropsOn) {
+TEST_F(UIControllerTest, RestartDisconnectedGoesAllTheWayBackToTheMenu) {
   game::GameManager::Attempts = 2;
   Connection(true, HubConnectionState::Disconnected);
+  Statistic::InRestartPanel = true;
   zumiIdle->SetActive(false);
   firstVopros->SetActive(false);
   ui->CanvasScoreZone->interactable = true;
@@ -94,7 +95,8 @@ TEST_F(UIControllerTest, RestartDisconnectedGoesBackToTheMenuWithoutTheBackdrops
   EXPECT_EQ(Fired(ui->ScoreZone, "off"), 1);
   EXPECT_FALSE(ui->CanvasScoreZone->interactable);
   EXPECT_TRUE(ui->CanvasStartBack->interactable);
-  EXPECT_EQ(Fired(ui->StartBack, "on"), 0);
+  EXPECT_EQ(Fired(ui->StartBack, "on"), 1);  // without it nothing of the menu can be tapped
+  EXPECT_FALSE(Statistic::InRestartPanel);   // a reward video from the menu starts a run
   EXPECT_TRUE(firstVopros->activeSelf());
   EXPECT_EQ(Fired(ui->Result, "off"), 1);
   RunFor(0.35f);
@@ -129,18 +131,18 @@ TEST_F(UIControllerTest, SecondVersionRestartKeepsTheScoreZone) {
   ui->ResultRecordTop10Yes = true;
   ui->CanvasScoreZone->interactable = true;
   ui->RestartTheGameSecondVersion();
+  // Pressed again before the routine ran: nothing more.
+  ui->RestartTheGameSecondVersion();
   RunFor(0.55f);
   EXPECT_EQ(restartGames, 1);
   EXPECT_EQ(Fired(ui->ScoreZone, "off"), 0);
-  EXPECT_TRUE(ui->CanvasScoreZone->interactable);
+  EXPECT_FALSE(ui->CanvasScoreZone->interactable);  // nothing on it is pressed while the run comes back
   EXPECT_FALSE(ui->ResultRecordTop10Yes);
-  EXPECT_TRUE(Statistic::isGameStart);
 
   Connection(true, HubConnectionState::Disconnected);
   ui->RestartTheGameSecondVersion();
   EXPECT_EQ(backToMenus, 1);
-  EXPECT_EQ(Fired(ui->ScoreZone, "off"), 0);
-  EXPECT_TRUE(ui->CanvasScoreZone->interactable);
+  EXPECT_EQ(Fired(ui->StartBack, "on"), 1);
 }
 
 TEST_F(UIControllerTest, BackToTheMenuAfterATopTenRecordHidesOnlyThatPanel) {
@@ -202,16 +204,21 @@ TEST_F(UIControllerTest, TheGreetingsButtonStartsTheConnectionOnce) {
   EXPECT_TRUE(ui->CanvasStartBack->interactable);
 }
 
-TEST_F(UIControllerTest, LanguagePanelShowsTheGreetingOnlyOnTheFirstClose) {
+TEST_F(UIControllerTest, LanguagePanelShowsTheGreetingOnlyOnTheFirstCloseWithALiveButton) {
+  // The first launch: the greeting, its button pressed, then the language panel.
   engine::Prefs::SetInt("FirstLanguageInTheGame", 1);
+  ui->PrivetFirstOn();
+  ASSERT_TRUE(engine::UI::Tap(scenes::InterfaceNames::PrivetFirstButton));
   ui->LanguageOn();
   ui->LanguageOff();
-  EXPECT_EQ(Fired(ui->PrivetFirst, "on"), 1);
+  EXPECT_EQ(Fired(ui->PrivetFirst, "on"), 2);
+  EXPECT_TRUE(engine::UI::Tap(scenes::InterfaceNames::PrivetFirstButton));  // the way out works
+  EXPECT_EQ(hub.StartCount(), 1);
   EXPECT_EQ(engine::Prefs::GetInt("FirstLanguageInTheGame"), 2);
   EXPECT_EQ(Fired(ui->LanguagePanel, "off"), 1);
   ui->LanguageOn();
   ui->LanguageOff();
-  EXPECT_EQ(Fired(ui->PrivetFirst, "on"), 1);
+  EXPECT_EQ(Fired(ui->PrivetFirst, "on"), 2);
   EXPECT_EQ(Fired(ui->LanguagePanel, "off"), 2);
 }
 

@@ -55,6 +55,10 @@ TEST_F(ConnectionScenarioTest, ServerThatNeverAnswersShowsTheErrorPanelAndRetryC
   ASSERT_TRUE(scene.Tap(InterfaceNames::RetryButton));
   EXPECT_FALSE(Ui().Oshibka->activeSelf());
   EXPECT_TRUE(Ui().LoadServer->activeSelf());
+  scene.Step();
+  // The retry starts over: the start still hanging is stopped, and a new one begins.
+  EXPECT_EQ(scene.hub.StopCount(), 1);
+  EXPECT_EQ(scene.hub.StartCount(), 2);
   scene.hub.CompleteStart();
   ASSERT_TRUE(scene.OpenMenu());
   scene.RunFor(0.5f);  // the first fetch finishes

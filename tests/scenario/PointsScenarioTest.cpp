@@ -1,0 +1,195 @@
+// Every point counts once on the real scene 0: the hub stands in for a rating
+// server that keeps the highest total it was sent (as ours does), so the tests
+// read the server's total for the period and compare it with the runs played.
+// Across a run that ends offline, a relaunch, a reconnect, a first fetch that
+// fails, the tournament's end and a period's end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Animator.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "game/GameManager.h"
+#include "game/cipher/PayloadCipher.h"
+#include "quiz/QuizView.h"
+#include "scenes/InterfaceLayout.h"
+#include "scenes/MainScene.h"
+#include "screens/UIController.h"
+#include "shared/BuildSettings.h"
+#include "shared/Statistic.h"
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+using engine::Prefs;
+using game::GameManager;
+using N = scenes::InterfaceNames;
+using shared::Statistic;
+using testsupport::FakeHubConnection;
+using testsupport::SceneFixture;
+
+constexpr float kAfterClick = 1.0f;
+
+class PointsScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene.PrepareLaterLaunch();
+    // The server's rule: a "SetScore" whose check value matches raises the
+    // period's total, never lowers it.
+    scene.hub.Respond("SetScore", [this](const nlohmann::json& arguments) {
+      const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
+      const int score = static_cast<int>(user.at("Score").get<float>());
+      const std::string check =
+          game::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
+      if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
+      serverTotal = std::max(serverTotal, score);
+      return FakeHubConnection::Reply::Void();
+    });
+    scene.hub.Respond("GetScore", [this](const nlohmann::json&) { return FakeHubConnection::Reply::Value(serverTotal); });
+  }
+
+  void Launch() {
+    if (scene.loaded()) {
+      // The next launch: the same phone (its preferences), a new scene.
+      shared::Statistic::Reset();
+      GameManager::ResetClassState();
+      engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+      scene.Step();
+    } else {
+      scene.Load();
+    }
+    scene.gameManager()->tickInterval = std::chrono::hours(24);
+    ASSERT_TRUE(scene.OpenMenu());
+    scene.RunFor(0.5f);
+  }
+  int ResultsShown() const {
+    const screens::UIController& ui = *scene.uiController();
+    return ui.Result->TriggerCount("on") + ui.ResultRecord->TriggerCount("on") +
+           ui.ResultRecordTop10->TriggerCount("on") + ui.Ocenka->TriggerCount("on");
+  }
+  // A run of `points` that ends on a wrong answer; `beforeTheEnd` runs while it is on.
+  void PlayRun(float points, const std::function<void()>& beforeTheEnd = {}) {
+    const int before = ResultsShown();
+    ASSERT_TRUE(scene.StartRun());
+    scene.gameManager()->GameScore.AddScore(points, 1.0f);
+    if (beforeTheEnd) beforeTheEnd();
+    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+    ASSERT_TRUE(scene.TapAnswer(false));
+    ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() > before; }, 30.0f));
+    scene.RunFor(kAfterClick);
+    GoHome();
+  }
+  void GoHome() {
+    ASSERT_TRUE(scene.Tap(N::HomeButton));
+    scene.RunFor(kAfterClick);
+  }
+  void Tick() {
+    scene.gameManager()->OnTempEvent(nullptr, {});
+    scene.Step();
+    scene.Step();
+  }
+
+  SceneFixture scene;
+  int serverTotal = 0;
+};
+
+TEST_F(PointsScenarioTest, ARunThatEndsOfflineIsDeliveredAtTheNextLaunchAndNeverOverwritten) {
+  Launch();
+  PlayRun(40.0f);
+  EXPECT_EQ(serverTotal, 40);
+  PlayRun(80.0f, [this] { scene.hub.Drop(); });
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 120);
+  EXPECT_EQ(serverTotal, 40);
+
+  Launch();  // the server says 40; the phone knows of 120
+  EXPECT_EQ(serverTotal, 120);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 120);
+  PlayRun(10.0f);
+  EXPECT_EQ(serverTotal, 130);
+
+  Launch();  // nothing left to deliver: one more launch changes nothing
+  EXPECT_EQ(serverTotal, 130);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 130);
+}
+
+TEST_F(PointsScenarioTest, ARunThatEndsOfflineIsDeliveredByTheReconnect) {
+  Launch();
+  PlayRun(60.0f, [this] { scene.hub.Drop(); });
+  EXPECT_EQ(serverTotal, 0);
+  ASSERT_TRUE(scene.Tap("ReconnectButton"));
+  scene.RunFor(kAfterClick);
+  EXPECT_EQ(serverTotal, 60);
+  PlayRun(5.0f);
+  EXPECT_EQ(serverTotal, 65);
+}
+
+TEST_F(PointsScenarioTest, PointsOfAPeriodThatHasEndedAreNotCarriedIntoTheNextOne) {
+  Prefs::SetInt(GameManager::kAllScoreKey, 90);
+  Prefs::SetInt(GameManager::kUnsentScoreKey, 90);
+  Prefs::SetString(GameManager::kUnsentScoreUntilKey, "1000");  // ended long ago by the phone's clock
+  Launch();
+  EXPECT_EQ(scene.hub.CountOf("SetScore"), 0u);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 0);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 0);
+}
+
+TEST_F(PointsScenarioTest, AFirstFetchThatFailsBeforeTheTimeWipesNoPoints) {
+  serverTotal = 500;
+  scene.hub.FailOnce("GetTop10Scores", "The connection was lost.");
+  Launch();
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 500);
+  Tick();  // the time left was never read: asked now, nothing wiped
+  Tick();
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 500);
+  EXPECT_GT(scene.gameManager()->time, 0u);
+  PlayRun(50.0f);
+  EXPECT_EQ(serverTotal, 550);
+}
+
+TEST_F(PointsScenarioTest, AfterTheTournamentsEndTicksAreQuietAndRunsStillScore) {
+  scene.hub.Answer("GetTime", 0u);
+  Launch();
+  const auto asked = scene.hub.CountOf("GetTime");
+  for (int i = 0; i < 30; ++i) Tick();
+  EXPECT_EQ(scene.hub.CountOf("GetTime"), asked);
+  PlayRun(70.0f, [this] {
+    for (int i = 0; i < 5; ++i) Tick();
+  });
+  EXPECT_EQ(serverTotal, 70);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 70);
+
+  // A new tournament: the game notices within a minute of ticks, and its first
+  // period starts from zero.
+  scene.hub.Answer("GetTime", 3u * 86400000u);
+  serverTotal = 0;
+  for (int i = 0; i < GameManager::kTicksBetweenTimeChecks; ++i) Tick();
+  EXPECT_GT(scene.gameManager()->time, 0u);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 0);
+}
+
+TEST_F(PointsScenarioTest, APeriodsEndWipesOnceAndARunAcrossItCountsInTheNewPeriod) {
+  scene.hub.Answer("GetTime", 2000u);
+  Launch();
+  PlayRun(30.0f);
+  EXPECT_EQ(serverTotal, 30);
+  scene.hub.Answer("GetTime", 86400000u);
+  PlayRun(25.0f, [this] {
+    Tick();  // 1000 left
+    Tick();  // 0
+    serverTotal = 0;  // the server's new period
+    Tick();  // the period's end: the phone starts from zero too
+    Tick();
+  });
+  EXPECT_EQ(scene.hub.CountOf("GetTime"), 2u);  // the first fetch and one period end
+  EXPECT_EQ(serverTotal, 25);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
+}
+
+}  // namespace
