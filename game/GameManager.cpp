@@ -58,6 +58,10 @@ void GameManager::ResetClassState() {
 
 void GameManager::Awake() {
   Prefs::SetInt(kVersionOfAppKey, kAppVersion);
+  // Every load of this scene begins in the menu: a run left for another scene
+  // (or cut off by the load) must not set this scene's track moving.
+  Statistic::isGameStart = false;
+  Statistic::InRestartPanel = false;
 
   if (!subscribed_) {
     subscribed_ = true;

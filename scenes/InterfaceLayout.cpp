@@ -874,10 +874,15 @@ void BuildConnection(const B& b, engine::CanvasGroup** group) {
   loading.AddComponent<engine::Animator>(PulseLook());
   ui.LoadServer = &loading;
 
-  GameObject& error = B::Box(canvas, "Oshibka", 90, 700, 900, 540, S::CardDark, true).gameObject();
+  // The error panel is modal: its dim layer over the whole screen takes the
+  // taps around the card, so the menu below cannot start a run meanwhile and
+  // the retry is the way on.
+  GameObject& error = B::Box(canvas, "Oshibka", 0, 0, S::Width, S::Height, S::Dim, true).gameObject();
   ui.Oshibka = &error;
-  ui.InternetErrorText3 = &B::Label(error, "InternetErrorText3", S::Margin, 40, 780, 220, S::HeadingSize, S::Light);
-  engine::Button& retry = B::Button(error, N::RetryButton, 150, 320, 600, 160, S::Accent);
+  GameObject& errorCard = B::Box(error, "OshibkaCard", 90, 700, 900, 540, S::CardDark, true).gameObject();
+  ui.InternetErrorText3 =
+      &B::Label(errorCard, "InternetErrorText3", S::Margin, 40, 780, 220, S::HeadingSize, S::Light);
+  engine::Button& retry = B::Button(errorCard, N::RetryButton, 150, 320, 600, 160, S::Accent);
   ui.InternetErrorText4 = &B::Caption(retry, "InternetErrorText4", S::HeadingSize, S::Light);
   b.BindGame(retry, [](game::GameManager& g) { g.ResetTimetenSec(); });
   error.SetActive(false);

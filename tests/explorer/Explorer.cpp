@@ -62,13 +62,17 @@ std::string Describe(World& world, Monitor& monitor) {
   return out.str();
 }
 
+void Note(World& world, const std::string& what) {
+  if (trace != nullptr) *trace << "  [" << world.wall() << " s] " << what << std::endl;
+}
+
 // Taps what is on screen until a working menu shows; false after `seconds`.
 bool Rescue(World& world, double seconds) {
   const double end = world.wall() + seconds;
   std::map<std::string, int> tries;
   while (world.wall() < end) {
     if (world.MenuReady()) return true;
-    if (Statistic::isGameStart) {
+    if (Statistic::isGameStart && world.ui() != nullptr && !world.ui()->isDestroyed()) {
       world.Run(0.5);  // a run ends by itself when nobody answers
       continue;
     }
@@ -82,6 +86,7 @@ bool Rescue(World& world, double seconds) {
       return tx != ty ? tx < ty : Priority(x.name) < Priority(y.name);
     });
     ++tries[pick->name];
+    Note(world, "rescue taps " + pick->name);
     world.TapAt(pick->centre);
     world.Run(1.2);
   }
@@ -90,6 +95,14 @@ bool Rescue(World& world, double seconds) {
 
 void Do(World& world, const Step& step) {
   const double frame = 1.0 / world.fps();
+  if (trace != nullptr) {
+    Sequence one;
+    one.steps.push_back(step);
+    const std::string text = ToText(one);
+    std::string names;
+    for (const auto& control : world.VisibleControls()) names += " " + control.name;
+    Note(world, text.substr(text.find(';') + 2) + "   (on screen:" + names + ")");
+  }
   switch (step.op) {
     case Op::Tap: world.TapAt({static_cast<float>(step.a), static_cast<float>(step.b)}); world.Frame(frame); break;
     case Op::Control:

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ struct Outcome {
 };
 
 Outcome Play(const Sequence& sequence);
+// Where Play writes what it does, step by step (nothing when null).
+inline std::ostream* trace = nullptr;
 
 // A shorter sequence that still shows the same invariant's violation (at most
 // `budget` replays).

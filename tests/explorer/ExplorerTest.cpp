@@ -77,7 +77,9 @@ TEST(Explorer, Replay) {
   std::string error;
   const auto sequence = FromText(line, &error);
   ASSERT_TRUE(sequence.has_value()) << error;
+  explorer::trace = &std::cout;
   const Outcome outcome = Play(*sequence);
+  explorer::trace = nullptr;
   std::cout << "runs " << outcome.runs << ", frames " << outcome.frames << ", wall " << outcome.wallSeconds << " s, "
             << (outcome.violation ? outcome.violation->invariant + " at step " + std::to_string(outcome.failedAtStep) +
                                         ": " + outcome.violation->detail

@@ -10,6 +10,8 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
+#include "engine/RectTransform.h"
+#include "engine/UI.h"
 #include "engine/Text.h"
 #include "quiz/QuizView.h"
 #include "game/GameManager.h"
@@ -121,6 +123,33 @@ TEST_F(ConnectionScenarioTest, LostDuringARunShowsNothingUntilTheMenuIsBack) {
   scene.RunFor(1.0f);
   EXPECT_TRUE(Ui().ZumiIdle->activeSelf());
   EXPECT_EQ(NoticeShown(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The error panel is the only way on while it shows: a tap on the menu's play
+// button around it starts no run (found by the explorer: the connection wait
+// failed at a refused call while the connection itself stood, and a run
+// started under the panel).
+TEST_F(ConnectionScenarioTest, TheErrorPanelKeepsTheMenuBelowItFromStartingARun) {
+  scene.hub.FailOnce("GetRating", "The server refused the call.");
+  Load();
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Oshibka->activeSelf(); }, 2.0f));
+  scene.RunFor(0.5f);
+  int starts = 0;
+  Ui().StartGame.Subscribe([&] { ++starts; });
+
+  const engine::GameObject* play = scene.Find(InterfaceNames::PlayButton);
+  ASSERT_NE(play, nullptr);
+  engine::UI::TapAt(play->GetComponent<engine::RectTransform>()->rect().center().x,
+                    play->GetComponent<engine::RectTransform>()->rect().center().y);
+  scene.RunFor(1.0f);
+  EXPECT_EQ(starts, 0);
+  EXPECT_FALSE(shared::Statistic::isGameStart);
+  ASSERT_TRUE(scene.Tap(InterfaceNames::RetryButton));  // the way on
+  ASSERT_TRUE(scene.OpenMenu());
 }
 
 }  // namespace

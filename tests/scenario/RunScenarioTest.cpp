@@ -17,6 +17,7 @@
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
 #include "scenes/InterfaceLayout.h"
+#include "screens/UIController.h"
 #include "shared/Statistic.h"
 #include "tests/support/SceneFixture.h"
 
@@ -209,6 +210,29 @@ TEST_F(RunScenarioTest, TheTilesMoveAtBothSpeedsAndLeapfrogWithoutGapOrOverlap) 
     EXPECT_NEAR(handOvers, std::floor(20.0f * c.unitsPerSecond / kTileLength), 1.0f);
     EXPECT_GE(handOvers, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Found by the explorer: the drawer's way to the Ravadevo scene was taken in
+// the moment between play and the run's start, and back in scene 0 the run
+// flag left behind set the track moving under the menu.
+TEST(RunLeftForAnotherScene, DoesNotMoveOnWhenTheGameSceneLoadsAgain) {
+  SceneFixture scene;
+  scene.PrepareLaterLaunch();
+  ASSERT_TRUE(scene.OpenMenu());
+  ASSERT_TRUE(scene.StartRun());
+  scene.uiController()->RestartTheAllGame();  // scene 0 loads anew, as on the way back from scene 1
+  scene.Step();
+  ASSERT_TRUE(scene.OpenMenu());
+  const engine::Vector3 before = scene.Find("Tile1")->transform().position();
+  scene.RunFor(2.0f);
+  EXPECT_FALSE(Statistic::isGameStart);
+  EXPECT_FALSE(Statistic::InRestartPanel);
+  EXPECT_TRUE(scene.Find("Tile1")->transform().position() == before) << "the track moved in the menu";
+  EXPECT_TRUE(scene.uiController()->ZumiIdle->activeSelf());
 }
 
 }  // namespace

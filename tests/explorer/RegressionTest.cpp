@@ -1,0 +1,39 @@
+// Sequences the explorer shrank from its finds, replayed as they were printed:
+// each broke an invariant before its mend and must play clean since.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/explorer/Explorer.h"
+
+namespace {
+
+struct Reproducer {
+  const char* name;
+  const char* sequence;
+};
+
+class ExplorerRegression : public ::testing::TestWithParam<Reproducer> {};
+
+TEST_P(ExplorerRegression, PlaysClean) {
+  std::string error;
+  const auto sequence = explorer::FromText(GetParam().sequence, &error);
+  ASSERT_TRUE(sequence.has_value()) << error;
+  const explorer::Outcome outcome = explorer::Play(*sequence);
+  EXPECT_FALSE(outcome.violation.has_value())
+      << outcome.violation->invariant << " at step " << outcome.failedAtStep << ": " << outcome.violation->detail;
+}
+
+const Reproducer kReproducers[] = {
+    // The connection wait failed at a refused call while the connection stood;
+    // the play button beside the error panel started a run under it.
+    {"PlayBesideTheErrorPanel", "later; refuse 2; relaunch; wait 1500; control 0; wait 2000"},
+    // Play, then the drawer's way to the Ravadevo scene before the run began;
+    // back in scene 0 the run's flag set the track moving under the menu.
+    {"RunLeftForTheRavadevo", "later; control 0; control 1; control 0; wait 547; control 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, ExplorerRegression, ::testing::ValuesIn(kReproducers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
