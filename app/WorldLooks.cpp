@@ -36,6 +36,7 @@ const Color kSpruce = Color::FromBytes(40, 132, 84);
 const Color kTrunk = Color::FromBytes(120, 80, 50);
 const Color kGateQuestion = Color::FromBytes(255, 150, 40);
 const Color kGateCheck = Color::FromBytes(80, 150, 255);
+constexpr float kGroundY = -0.35f;  // the grass; the road's top is at 0
 
 Color Lighter(Color c, float t) {
   Color l = Color::Lerp(c, Color::white(), t);
@@ -162,18 +163,48 @@ BirdPose RunnerPose(const GameObject& runner) {
   if (state == runner::Run::StateObstacleR || state == runner::Run::StateObstacleLeft) {
     const float side = state == runner::Run::StateObstacleR ? 1.0f : -1.0f;
     const float arc = std::sin(kPi * n);
-    pose.position = pose.position + Vector3(side * 1.6f * arc, 2.4f * arc, 0);
+    pose.position = pose.position + Vector3(side * 1.6f * arc, 2.0f * arc, 0);
     pose.lean = side * 0.25f * arc;
     pose.wingLift = 1.0f * arc;
     pose.bob = 0.0f;
   } else if (state == runner::Run::StateBadFinish) {
-    pose.squash = n;
+    // Into the barrier and bounced back, flattened on the road, dazed.
+    const float hit = engine::Mathf::Clamp01(n / 0.25f);
+    const float back = engine::Mathf::Clamp01((n - 0.25f) / 0.45f);
+    pose.squash = back;
     pose.bob = 0.0f;
-    pose.wingLift = -0.5f;
+    pose.wingLift = n < 0.25f ? 1.0f : -0.5f;
+    pose.lean = std::sin(n * 18.0f) * 0.2f * (1.0f - n);
     pose.dazed = n > 0.4f;
-    pose.position = pose.position + Vector3(0, 0, 0.8f * n);
+    pose.board = false;
+    pose.position = pose.position + Vector3(0, 0.5f * std::sin(kPi * back), 0.45f * hit - 1.3f * back);
   }
   return pose;
+}
+
+// The barrier the runner ran into, knocked over in front of it: its blocks topple
+// away from the runner as the crash plays, and the board skids off to the side.
+void CrashScene(WorldView& view, const GameObject& runner) {
+  const auto* animator = runner.GetComponent<engine::Animator>();
+  if (animator == nullptr || animator->currentState() != runner::Run::StateBadFinish) {
+    return;
+  }
+  const float n = engine::Mathf::Clamp01(animator->normalizedTime());
+  const Vector3 at = runner.transform().position() + Vector3(0, 0, 1.3f);
+  constexpr int kBlocks = 4;
+  const float w = 8.0f / kBlocks;
+  for (int i = 0; i < kBlocks; ++i) {
+    // The blocks the runner hit fall first; each lies flat, away from the runner, at the end.
+    const float start = (i == 1 || i == 2) ? 0.1f : 0.25f;
+    const float t = engine::Mathf::Clamp01((n - start) / 0.45f);
+    const float fall = t * t * (kPi / 2) * (0.85f + 0.05f * i);
+    const Quaternion tilt = Quaternion::Euler(fall * 180.0f / kPi, (i - 1.5f) * 8.0f * t, 0.0f);
+    const Color c = i % 2 == 0 ? Color::FromBytes(230, 60, 60) : Color::FromBytes(250, 250, 245);
+    const Vector3 centre = at + Vector3(-4.0f + (i + 0.5f) * w, 0.75f - 0.25f * std::sin(fall), 0.75f * std::sin(fall));
+    view.AddBox(centre, {w * 0.96f, 1.5f, 1.0f}, tilt, c);
+  }
+  const Vector3 board = runner.transform().position() + Vector3(2.2f * n, 0.1f, 0.3f - 0.8f * n);
+  view.AddBox(board, {0.8f, 0.12f, 1.5f}, Quaternion::Euler(0.0f, 70.0f * n, 12.0f * n), Color::FromBytes(60, 64, 90));
 }
 
 Color RunnerColour(std::string_view name) {
@@ -195,6 +226,20 @@ bool IsTileOf(const GameObject& object) {
 
 }  // namespace
 
+void DrawShadow(WorldView& view, Vector3 above, float radius, float groundY) {
+  // A soft dark ellipse on the ground, smaller and fainter the higher the thing is.
+  const float height = std::max(above.y - groundY, 0.0f);
+  const float r = radius * (1.0f - std::min(height, 6.0f) * 0.07f);
+  const float alpha = 0.38f * (1.0f - std::min(height, 8.0f) / 10.0f);
+  constexpr int kSides = 8;
+  Vector3 ring[kSides];
+  for (int i = 0; i < kSides; ++i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / kSides;
+    ring[i] = {above.x + std::cos(a) * r, groundY + 0.02f, above.z + std::sin(a) * r * 1.25f};
+  }
+  view.AddPolygon(ring, Color(0.05f, 0.07f, 0.12f, alpha), Layer::Shadow, false);
+}
+
 void DrawBird(WorldView& view, const BirdPose& pose) {
   const Vector3 up{0, 1, 0};
   const Vector3 f = Vector3(pose.forward.x, 0, pose.forward.z).normalized();
@@ -206,6 +251,8 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
   const Color body = pose.body;
   const Color belly = Color::FromBytes(255, 240, 200);
   const Color beak = Color::FromBytes(255, 110, 40);
+  DrawShadow(view, pose.position + up * (pose.bob * s), (pose.flying ? 0.55f : 0.8f) * s,
+             pose.flying ? kGroundY : pose.groundY);
 
   if (pose.board && !pose.flying) {
     const Vector3 boardAt = pose.position + up * (0.16f * s) + forward * (squash * 0.9f * s);
@@ -252,7 +299,7 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
 }
 
 void DrawBackdrop(WorldView& view) {
-  view.SetGround(-0.35f, kGrass, Lighter(kGrass, 0.1f));
+  view.SetGround(kGroundY, kGrass, Lighter(kGrass, 0.1f));
   const Color hill = Color::FromBytes(96, 170, 110);
   const Color far = Color::FromBytes(120, 170, 200);
   for (int i = 0; i < 7; ++i) {
@@ -267,6 +314,7 @@ void DrawBackdrop(WorldView& view) {
 
 Look LookOf(const GameObject& object, WorldView& view) {
   if (object.GetComponent<runner::Run>() != nullptr) {
+    CrashScene(view, object);
     DrawBird(view, RunnerPose(object));
     return Look::Whole;
   }

@@ -23,6 +23,7 @@ struct BirdPose {
   bool flying = false;   // a bird in the air: wings spread, no board
   bool dazed = false;    // stars over its head
   float time = 0.0f;
+  float groundY = 0.0f;  // where its shadow falls (a flying bird's falls on the grass)
 };
 
 // Draws a bird from round shapes.

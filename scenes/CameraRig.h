@@ -16,10 +16,15 @@ namespace scenes {
 
 class CameraRig : public engine::Component {
  public:
-  static constexpr engine::Vector3 MenuPosition{0.0f, 2.2f, 7.5f};
-  static constexpr engine::Vector3 MenuLookAt{0.0f, 1.0f, 0.0f};
-  static constexpr engine::Vector3 RunPosition{0.0f, 4.0f, -8.0f};
-  static constexpr engine::Vector3 RunLookAt{0.0f, 1.0f, 12.0f};
+  // The menu view looks a little over the idle runner, so it stands in the gap between
+  // the rating card and the play button.
+  static constexpr engine::Vector3 MenuPosition{0.0f, 2.0f, 7.5f};
+  static constexpr engine::Vector3 MenuLookAt{0.0f, 2.45f, 0.0f};
+  // The run view stands high and far behind the runner, looking almost level: the
+  // runner, its jumps and the coming track fill the lower half of the screen, under
+  // the quiz.
+  static constexpr engine::Vector3 RunPosition{0.0f, 4.3f, -9.5f};
+  static constexpr engine::Vector3 RunLookAt{0.0f, 3.6f, 20.5f};
   static constexpr float EaseRate = 3.0f;  // fraction of the way per second
   static constexpr const char* HomeState = "Home";
   static constexpr const char* RunState = "Run";

@@ -79,7 +79,8 @@ std::shared_ptr<AnimatorController> PulseLook() {
 }  // namespace
 
 std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std::string_view hideTrigger,
-                                              bool startsShown, std::initializer_list<std::string_view> marks) {
+                                              bool startsShown, std::initializer_list<std::string_view> marks,
+                                              PanelTiming timing) {
   const float fade = S::PanelFadeSeconds;
   auto look = std::make_shared<AnimatorController>();
   look->AddState(Pose("Hidden", 0.0f, {}, kHiddenPose, kHiddenPose));
@@ -91,9 +92,21 @@ std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std:
   const std::string show(showTrigger);
   const std::string hide(hideTrigger);
   // Showing a panel that is on screen (or hiding one that is not) changes nothing.
-  look->AddTransition("Hidden", show, "On").AddTransition("Off", show, "On");
+  const std::string entry = timing.showDelay > 0.0f ? "Wait" : "On";
+  const std::string exit = timing.hideHold > 0.0f ? "Hold" : "Off";
+  if (timing.showDelay > 0.0f) {
+    // Still hidden (and out of reach) for a moment, then the usual entrance.
+    look->AddState(Pose("Wait", timing.showDelay, "On", kHiddenPose, kHiddenPose));
+    look->AddTransition("Wait", hide, "Hidden");
+  }
+  if (timing.hideHold > 0.0f) {
+    // Stays as it is for a moment, then the usual exit.
+    look->AddState(Pose("Hold", timing.hideHold, "Off", kShownPose, kShownPose));
+    look->AddTransition("Hold", show, "Shown");
+  }
+  look->AddTransition("Hidden", show, entry).AddTransition("Off", show, "On");
   for (const char* shown : {"On", "on", "Shown"}) {
-    look->AddTransition(shown, hide, "Off");
+    look->AddTransition(shown, hide, exit);
   }
   for (std::string_view mark : marks) {
     const std::string state = "Mark" + std::string(mark);
@@ -263,36 +276,44 @@ void BuildQuizZone(const B& b, InterfaceLayout& out) {
   screens::UIController& ui = b.ui;
   GameObject& canvas = B::CanvasRoot("CanvasVictorineZone", InterfaceCanvas::VictorineZone, &ui.CanvasVictorineZone);
 
-  engine::Animator& zone = B::Panel(canvas, "VictorineZone", 0, 0, S::Width, S::Height, Color::clear(), PanelLook(),
-                                    false);
+  // At a run's end the zone keeps its verdict (green, red) on screen a moment.
+  engine::Animator& zone = B::Panel(canvas, "VictorineZone", 0, 0, S::Width, S::Height, Color::clear(),
+                                    PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
   ui.VictorineZone = &zone;
   out.VictorineZone = &zone;
   GameObject& z = zone.gameObject();
 
-  // The score strip at the top: place, the quiz-zone table's message, the run's score.
-  GameObject& strip = B::Box(z, "ScoreStrip", 40, 50, 1000, 260, S::CardDark).gameObject();
-  ui.Left = &B::Box(strip, "Left", 24, 24, 90, 90, S::Light);
+  // The run's screen is split in two: the score strip, the question and its answers in
+  // the upper half, the runner and the track coming toward it in the lower half (the
+  // run camera frames the runner there), so a jump and a crash are always in sight.
+  GameObject& strip = B::Box(z, "ScoreStrip", 40, 30, 1000, 200, S::CardDark).gameObject();
+  ui.Left = &B::Box(strip, "Left", 24, 16, 80, 80, S::Light);
   ui.Left->sprite = ui.Attention;
-  ui.PlaceInVictorineZOne = &B::Label(strip, "PlaceInVictorineZOne", 124, 24, 180, 90, S::ValueSize, S::Light);
-  ui.Right = &B::Box(strip, "Right", 314, 24, 90, 90, S::Light);
+  ui.PlaceInVictorineZOne = &B::Label(strip, "PlaceInVictorineZOne", 110, 16, 170, 80, S::ValueSize, S::Light);
+  ui.Right = &B::Box(strip, "Right", 286, 16, 80, 80, S::Light);
   ui.Right->sprite = ui.Attention;
-  ui.CurrentRatingInGame = &B::Label(strip, "CurrentRatingInGame", 620, 10, 350, 120, 84, S::Accent,
+  ui.CurrentRatingInGame = &B::Label(strip, "CurrentRatingInGame", 620, 6, 356, 104, 80, S::Accent,
                                      TextAnchor::MiddleRight, "0");
-  ui.DoHalyavnoyPizzaCountInGame = &B::Label(strip, "DoHalyavnoyPizzaCountInGame", 620, 130, 350, 50, S::SmallSize,
+  ui.DoHalyavnoyPizzaCountInGame = &B::Label(strip, "DoHalyavnoyPizzaCountInGame", 620, 112, 356, 44, S::SmallSize,
                                              S::AccentSoft, TextAnchor::MiddleRight);
-  ui.VictorineScoreTablerText = &B::Label(strip, "VictorineScoreTablerText", 24, 130, 580, 120, S::SmallSize, S::Light,
+  ui.VictorineScoreTablerText = &B::Label(strip, "VictorineScoreTablerText", 24, 100, 590, 96, S::SmallSize, S::Light,
                                           TextAnchor::MiddleLeft);
 
-  // The question and its three answers at the bottom.
-  GameObject& table = B::Box(z, N::TextTable, 40, 1110, 1000, 250, S::QuizBack).gameObject();
+  // The question and its three answers under the strip. The answers keep their colours
+  // when they cannot be tapped: resting, tapped, right and wrong stay told apart.
+  GameObject& table = B::Box(z, N::TextTable, S::QuizX, S::QuestionY, S::QuizWidth, S::QuestionHeight, S::QuizBack)
+                          .gameObject();
   out.TextTable = &table;
-  out.QuestionText = &B::Label(table, N::QuestionText, 30, 15, 940, 220, S::HeadingSize - 4, S::Light);
+  out.QuestionText = &B::Label(table, N::QuestionText, 30, 10, S::QuizWidth - 60, S::QuestionHeight - 20,
+                               S::HeadingSize - 6, S::Light);
   out.QuestionText->richText = false;
   const char* buttons[3] = {"FirstAnswerButton", "SecondAnswerButton", "ThirdAnswerButton"};
   const char* labels[3] = {"FirstAnswerText", "SecondAnswerText", "ThirdAnswerText"};
   engine::Button** fields[3] = {&ui.FirstAnswerButton, &ui.SecondAnswerButton, &ui.ThirdAnswerButton};
   for (int i = 0; i < 3; ++i) {
-    engine::Button& answer = B::Button(z, buttons[i], 40, 1385.0f + i * 172.0f, 1000, 152, S::QuizBack);
+    engine::Button& answer = B::Button(z, buttons[i], S::QuizX, S::AnswerY + i * S::AnswerStep, S::QuizWidth,
+                                       S::AnswerHeight, S::QuizBack);
+    answer.transition = engine::Selectable::Transition::None;
     engine::Text& text = B::Caption(answer, labels[i], S::BodySize + 2, S::Light);
     text.richText = false;
     *fields[i] = &answer;
@@ -300,10 +321,11 @@ void BuildQuizZone(const B& b, InterfaceLayout& out) {
     out.Answer[i] = &text;
   }
 
-  // The answer timer: a bar just above the question.
-  engine::Animator& timer = B::Panel(canvas, "Timer", 40, 1074, 1000, 26, S::Round, PanelLook(), false);
+  // The answer timer: a bar between the strip and the question.
+  engine::Animator& timer = B::Panel(canvas, "Timer", S::QuizX, S::TimerY, S::QuizWidth, 26, S::Round,
+                                     PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
   ui.Timer = &timer;
-  GameObject& bar = B::Node(timer.gameObject(), N::TimeBar, 0, 0, 1000, 26);
+  GameObject& bar = B::Node(timer.gameObject(), N::TimeBar, 0, 0, S::QuizWidth, 26);
   bar.AddComponent<engine::Image>().color = S::Accent;
   out.Timer = &bar.AddComponent<engine::Slider>();
   out.Timer->interactable = false;  // a display, not a control
@@ -433,7 +455,9 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
 void BuildResults(const B& b) {
   screens::UIController& ui = b.ui;
   GameObject& canvas = B::CanvasRoot("CanvasScoreZone", InterfaceCanvas::ScoreZone, &ui.CanvasScoreZone);
-  engine::Animator& zone = B::Panel(canvas, "ScoreZone", 0, 0, S::Width, S::Height, S::Dim, PanelLook());
+  // The results come in once the crash has been seen.
+  engine::Animator& zone = B::Panel(canvas, "ScoreZone", 0, 0, S::Width, S::Height, S::Dim,
+                                    PanelLook("on", "off", false, {}, {S::CrashViewSeconds, 0.0f}));
   ui.ScoreZone = &zone;
   GameObject& z = zone.gameObject();
   const float cardW = 900;
@@ -704,7 +728,9 @@ void BuildAttempts(const B& b, engine::CanvasGroup** group) {
 void BuildOcenka(const B& b, engine::CanvasGroup** group) {
   screens::UIController& ui = b.ui;
   GameObject& canvas = B::CanvasRoot("CanvasOcenka", InterfaceCanvas::Ocenka, group);
-  engine::Animator& panel = B::Panel(canvas, "Ocenka", 140, 620, 800, 680, S::Card, PanelLook());
+  // It stands in for a result panel, so it comes in after the crash as they do.
+  engine::Animator& panel = B::Panel(canvas, "Ocenka", 140, 620, 800, 680, S::Card,
+                                     PanelLook("on", "off", false, {}, {S::CrashViewSeconds, 0.0f}));
   ui.Ocenka = &panel;
   GameObject& p = panel.gameObject();
   ui.Doyoulikethisgame = &B::Label(p, "Doyoulikethisgame", S::Margin, 60, 680, 220, S::TitleSize - 6, S::Ink);

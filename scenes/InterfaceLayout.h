@@ -47,7 +47,9 @@ struct InterfaceStyle {
   static constexpr float Height = 1920.0f;
   static constexpr float Margin = 60.0f;
   static constexpr float PanelFadeSeconds = 0.25f;
-  static constexpr float MarkSeconds = 2.0f;  // a winner-form mark or the no-ads mark stays this long
+  static constexpr float MarkSeconds = 2.0f;
+  static constexpr float VerdictHoldSeconds = 0.9f;  // the quiz's last colours stay after a run's end
+  static constexpr float CrashViewSeconds = 1.3f;    // the crash in full view before the results fade in  // a winner-form mark or the no-ads mark stays this long
 
   // Colours: a dark blue night, warm pizza orange for the calls to action.
   static constexpr engine::Color Backdrop = engine::Color::FromBytes(18, 22, 48, 150);
@@ -73,6 +75,17 @@ struct InterfaceStyle {
   static constexpr int BigValueSize = 120;
   static constexpr int ButtonSize = 52;
   static constexpr int IconSize = 56;
+
+  // The run's screen: the quiz in the upper half, the runner in the lower half.
+  static constexpr float QuizX = 40.0f;
+  static constexpr float QuizWidth = 1000.0f;
+  static constexpr float TimerY = 248.0f;
+  static constexpr float QuestionY = 290.0f;
+  static constexpr float QuestionHeight = 230.0f;
+  static constexpr float AnswerY = 540.0f;
+  static constexpr float AnswerHeight = 130.0f;
+  static constexpr float AnswerStep = 146.0f;
+  static constexpr float QuizBottom = AnswerY + 2 * AnswerStep + AnswerHeight;  // 962: the world shows below
 };
 
 // Sorting orders of the thirteen canvases, bottom first.
@@ -159,6 +172,13 @@ struct InterfaceLayout {
   engine::GameObject* MainCamera = nullptr;  // the camera with its animator (menu and run views)
 };
 
+// A panel look's pauses: `showDelay` keeps a shown panel hidden (state "Wait") before
+// it fades in; `hideHold` keeps a hidden panel on screen (state "Hold") before it fades out.
+struct PanelTiming {
+  float showDelay = 0.0f;
+  float hideHold = 0.0f;
+};
+
 // Panel looks. A panel is "Hidden" at first (or "Shown" when it starts on
 // screen); its show trigger fades it in ("On", then "Shown"), its hide trigger
 // fades it out ("Off"). Marks are extra triggers that pass through a short
@@ -166,7 +186,8 @@ struct InterfaceLayout {
 std::shared_ptr<engine::AnimatorController> PanelLook(std::string_view showTrigger = "on",
                                                       std::string_view hideTrigger = "off",
                                                       bool startsShown = false,
-                                                      std::initializer_list<std::string_view> marks = {});
+                                                      std::initializer_list<std::string_view> marks = {},
+                                                      PanelTiming timing = {});
 // The camera's states: "Menu" (looking at the idle runner), "Start" (behind the
 // runner), "MainCameraBlaBla" (the restart swing into "Start") and
 // "ToHomeCamera" (the swing back into "Menu"); triggers "Menu" and "Start".

@@ -58,6 +58,10 @@ Display::Display(const Options& options) {
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
     if (!DummyVideoDriver()) {
+      // OpenGL, so the world can be drawn with a depth buffer under SDL's own drawing;
+      // SDL still batches its drawing (the world's code flushes it first).
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+      SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
       const Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
       renderer_ = SDL_CreateRenderer(window_, -1, flags);
     }

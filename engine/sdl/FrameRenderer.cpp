@@ -1,8 +1,11 @@
 #include "engine/sdl/FrameRenderer.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "engine/Collider.h"
+#include "engine/Log.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -101,13 +104,22 @@ void DrawColliders(const GameObject& object, WorldView& view) {
 }
 
 FrameRenderer::FrameRenderer(Display& display)
-    : display_(display), painter_(display.renderer()), text_(display.renderer()), ui_(painter_, text_) {}
+    : display_(display), painter_(display.renderer()), text_(display.renderer()), ui_(painter_, text_) {
+  const char* choice = std::getenv("ZUMI_WORLD");
+  const bool software = choice != nullptr && std::strcmp(choice, "software") == 0;
+  if (!display.offscreen() && !software) {
+    glWorld_ = GlWorld::Create(display.renderer());
+  }
+  Log::Info(glWorld_ ? "World drawing: OpenGL, depth buffer, " + std::to_string(glWorld_->samples()) + "x multisampling"
+                     : std::string("World drawing: software, back to front"));
+}
+
+FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::RenderScene(const Scene& scene, const Camera3D& camera, const LookFunction& look) {
   const Viewport& v = display_.viewport();
   const Rect whole{0, 0, static_cast<float>(v.outputWidth), static_cast<float>(v.outputHeight)};
   painter_.opacity = 1.0f;
-  painter_.FillRoundedRect(whole, 0.0f, sky.top, sky.horizon);
   world_.fogColor = sky.horizon;
   world_.Begin(camera, whole);
   if (backdrop) {
@@ -115,6 +127,10 @@ void FrameRenderer::RenderScene(const Scene& scene, const Camera3D& camera, cons
   }
   DressScene(scene, world_, look);
   DressScene(SceneManager::persistentScene(), world_, look);
+  if (glWorld_ && glWorld_->Draw(world_, sky.top, sky.horizon, v.outputWidth, v.outputHeight)) {
+    return;
+  }
+  painter_.FillRoundedRect(whole, 0.0f, sky.top, sky.horizon);
   world_.Draw(painter_);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/sdl/Display.h"
+#include "engine/sdl/GlWorld.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/TextRenderer.h"
 #include "engine/sdl/UiRenderer.h"
@@ -46,7 +47,13 @@ class FrameRenderer {
     Color horizon = Color::FromBytes(214, 234, 250);
   };
 
+  // On a window with SDL's OpenGL renderer the world is drawn by the graphics card
+  // (depth buffer, smoothed edges); elsewhere, or with ZUMI_WORLD=software, by the
+  // painter, back to front.
   explicit FrameRenderer(Display& display);
+  ~FrameRenderer();
+  // Whether the world goes through OpenGL.
+  bool drawsWorldOnCard() const { return glWorld_ != nullptr; }
 
   Painter& painter() { return painter_; }
   TextRenderer& text() { return text_; }
@@ -65,6 +72,7 @@ class FrameRenderer {
 
  private:
   Display& display_;
+  std::unique_ptr<GlWorld> glWorld_;
   Painter painter_;
   TextRenderer text_;
   UiRenderer ui_;

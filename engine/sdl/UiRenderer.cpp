@@ -114,7 +114,7 @@ void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float
           node.scale *= pose.scale;
         }
       } else if (const auto* control = dynamic_cast<const Selectable*>(c.get())) {
-        node.dim = node.dim || !control->IsInteractable();
+        node.dim = node.dim || (!control->IsInteractable() && control->transition != Selectable::Transition::None);
       }
     }
     stack_.push_back(node);

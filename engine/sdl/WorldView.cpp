@@ -150,7 +150,7 @@ void WorldView::AddBlob(Vector3 centre, float radiusX, float radiusY, Color colo
                         Fog(color, v.z)});
 }
 
-void WorldView::Draw(Painter& painter) {
+void WorldView::SortItems() {
   order_.resize(items_.size());
   for (std::uint32_t i = 0; i < order_.size(); ++i) {
     order_[i] = i;
@@ -166,18 +166,32 @@ void WorldView::Draw(Painter& painter) {
     }
     return a < b;
   });
+}
+
+float WorldView::HorizonY() const {
+  // Where a far point straight ahead on the ground is seen.
+  Vector3 ahead = camera_.rotation * Vector3::forward();
+  ahead.y = 0.0f;
+  ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : Vector3::forward();
+  const Vector3 far = camera_.position + ahead * camera_.farPlane * 4.0f;
+  const Vector3 view = ToView({far.x, groundY_, far.z});
+  if (view.z <= 0.0f) {
+    return viewport_.y;
+  }
+  return std::clamp(Project(view).y, viewport_.y, viewport_.y + viewport_.height);
+}
+
+Vector3 WorldView::PixelToView(Vector2 pixel, float depth) const {
+  const float cx = viewport_.x + viewport_.width * 0.5f;
+  const float cy = viewport_.y + viewport_.height * 0.5f;
+  return {(pixel.x - cx) * depth / focal_, -(pixel.y - cy) * depth / focal_, depth};
+}
+
+void WorldView::Draw(Painter& painter) {
+  SortItems();
   painter.SetClip(&viewport_);
   if (ground_ && camera_.position.y > groundY_) {
-    // The horizon: where a far point straight ahead on the ground is seen.
-    Vector3 ahead = camera_.rotation * Vector3::forward();
-    ahead.y = 0.0f;
-    ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : Vector3::forward();
-    const Vector3 far = camera_.position + ahead * camera_.farPlane * 4.0f;
-    const Vector3 view = ToView({far.x, groundY_, far.z});
-    float horizon = viewport_.y;
-    if (view.z > 0.0f) {
-      horizon = std::clamp(Project(view).y, viewport_.y, viewport_.y + viewport_.height);
-    }
+    const float horizon = HorizonY();
     const float bottom = viewport_.y + viewport_.height;
     if (bottom > horizon) {
       painter.FillGradientRect({viewport_.x, horizon, viewport_.width, bottom - horizon}, Fog(groundFar_, fogEnd),
@@ -199,6 +213,90 @@ void WorldView::Draw(Painter& painter) {
     }
   }
   painter.SetClip(nullptr);
+}
+
+namespace {
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+WorldVertex VertexOf(Vector3 p, Color c) { return {p.x, p.y, p.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+WorldMesh::Pass PassOf(WorldView::Layer layer, Color color) {
+  switch (layer) {
+    case WorldView::Layer::Sky:
+      return WorldMesh::Sky;
+    case WorldView::Layer::Ground:
+      return WorldMesh::Ground;
+    case WorldView::Layer::Shadow:
+      return WorldMesh::Shadow;
+    case WorldView::Layer::Objects:
+      return color.a >= 0.999f ? WorldMesh::Solid : WorldMesh::Translucent;
+    case WorldView::Layer::Overlay:
+      return WorldMesh::Overlay;
+  }
+  return WorldMesh::Overlay;
+}
+
+}  // namespace
+
+void WorldView::BuildMesh(WorldMesh& mesh, Color skyTop, Color skyHorizon) {
+  SortItems();
+  std::vector<WorldVertex>& out = mesh.vertices;
+  out.clear();
+  auto quad = [&](Vector2 topLeft, Vector2 bottomRight, Color top, Color bottom) {
+    const float depth = camera_.farPlane * 0.5f;
+    const Vector3 a = PixelToView(topLeft, depth);
+    const Vector3 b = PixelToView({bottomRight.x, topLeft.y}, depth);
+    const Vector3 c = PixelToView(bottomRight, depth);
+    const Vector3 d = PixelToView({topLeft.x, bottomRight.y}, depth);
+    for (const auto& [p, color] : {std::pair{a, top}, {b, top}, {c, bottom}, {a, top}, {c, bottom}, {d, bottom}}) {
+      out.push_back(VertexOf(p, color));
+    }
+  };
+  mesh.start[WorldMesh::Backdrop] = 0;
+  const float left = viewport_.x;
+  const float right = viewport_.x + viewport_.width;
+  const float bottom = viewport_.y + viewport_.height;
+  quad({left, viewport_.y}, {right, bottom}, skyTop, skyHorizon);
+  if (ground_ && camera_.position.y > groundY_) {
+    const float horizon = HorizonY();
+    if (bottom > horizon) {
+      quad({left, horizon}, {right, bottom}, Fog(groundFar_, fogEnd), groundNear_);
+    }
+  }
+  for (int pass = WorldMesh::Sky; pass < WorldMesh::PassCount; ++pass) {
+    mesh.start[pass] = static_cast<std::uint32_t>(out.size());
+    for (const std::uint32_t index : order_) {
+      const Item& item = items_[index];
+      if (PassOf(item.layer, item.color) != pass) {
+        continue;
+      }
+      if (item.kind == Kind::Polygon) {
+        const Vector3* p = &points_[item.first];
+        for (std::uint32_t i = 1; i + 1 < item.count; ++i) {
+          out.push_back(VertexOf(p[0], item.color));
+          out.push_back(VertexOf(p[i], item.color));
+          out.push_back(VertexOf(p[i + 1], item.color));
+        }
+      } else {
+        // The round billboard as a fan in the plane facing the camera, as fine as
+        // the painter draws it.
+        const Blob& blob = blobs_[item.first];
+        const float ppu = PixelsPerUnit(blob.centre.z);
+        const int segments = std::clamp(static_cast<int>(std::max(blob.rx, blob.ry) * ppu * 0.8f), 12, 64);
+        Vector3 previous = blob.centre + Vector3(blob.rx, 0, 0);
+        for (int i = 1; i <= segments; ++i) {
+          const float angle = 2.0f * 3.14159265358979f * static_cast<float>(i) / static_cast<float>(segments);
+          const Vector3 next = blob.centre + Vector3(std::cos(angle) * blob.rx, std::sin(angle) * blob.ry, 0);
+          out.push_back(VertexOf(blob.centre, blob.highlight));
+          out.push_back(VertexOf(previous, item.color));
+          out.push_back(VertexOf(next, item.color));
+          previous = next;
+        }
+      }
+    }
+  }
+  mesh.start[WorldMesh::PassCount] = static_cast<std::uint32_t>(out.size());
 }
 
 }  // namespace engine::sdl

@@ -4,6 +4,7 @@
 // forward is +z, up is +y, right is +x; what lies nearer than the camera's near plane
 // is clipped. Items are kept in buffers reused from frame to frame.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -32,9 +33,23 @@ struct Camera3D {
   float farPlane = 400.0f;
 };
 
+// The world as triangles for a depth-buffered renderer, in view space, grouped in the
+// order they are drawn: pass p is vertices[start[p], start[p + 1]).
+struct WorldVertex {
+  float x, y, z;
+  std::uint8_t r, g, b, a;
+};
+struct WorldMesh {
+  enum Pass : std::uint8_t { Backdrop, Sky, Ground, Shadow, Solid, Translucent, Overlay, PassCount };
+  std::vector<WorldVertex> vertices;
+  std::array<std::uint32_t, PassCount + 1> start{};
+};
+
 class WorldView {
  public:
-  enum class Layer : std::uint8_t { Sky, Ground, Objects, Overlay };
+  // Drawn in this order: far scenery, things lying on the ground, shadows on them,
+  // the objects, and what stays in front of everything.
+  enum class Layer : std::uint8_t { Sky, Ground, Shadow, Objects, Overlay };
 
   // Starts a frame: the camera and the output rectangle (pixels) it fills.
   void Begin(const Camera3D& camera, const Rect& viewport);
@@ -69,6 +84,10 @@ class WorldView {
 
   // Draws everything added since Begin, back to front within each layer.
   void Draw(Painter& painter);
+  // Everything added since Begin as triangles, with the sky (top to horizon) and the
+  // ground behind it, for a renderer with a depth buffer.
+  void BuildMesh(WorldMesh& mesh, Color skyTop, Color skyHorizon);
+  float focal() const { return focal_; }
   std::size_t itemCount() const { return items_.size(); }
 
  private:
@@ -91,6 +110,10 @@ class WorldView {
   Color Shade(Color color, Vector3 worldNormal) const;
   Color Fog(Color color, float depth) const;
   void AddViewPolygon(std::span<const Vector3> view, Color color, Layer layer);
+  void SortItems();
+  // Where the ground meets the sky, in pixels (the viewport's top when it is not seen).
+  float HorizonY() const;
+  Vector3 PixelToView(Vector2 pixel, float depth) const;
 
   bool ground_ = false;
   float groundY_ = 0.0f;

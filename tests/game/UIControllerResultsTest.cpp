@@ -152,6 +152,8 @@ TEST_F(UIControllerTest, HiddenPanelsKeepTheirControlsOutOfReach) {
   ui->CanvasScoreZoneOn();
   ui->ResultOn();
   game::GameManager::Attempts = 0;
+  EXPECT_FALSE(engine::UI::Tap(scenes::InterfaceNames::RestartButton)) << "the crash is seen first";
+  RunFor(scenes::InterfaceStyle::CrashViewSeconds + scenes::InterfaceStyle::PanelFadeSeconds);
   EXPECT_TRUE(engine::UI::Tap(scenes::InterfaceNames::RestartButton));
   ui->ScoreZoneOff();
   RunFor(0.5f);  // faded out

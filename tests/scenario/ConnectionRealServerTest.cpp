@@ -151,7 +151,7 @@ TEST_F(ConnectionRealServerTest, LaunchPlayScoreAndComeHome) {
                                                                     : 0);
 
   // Home: the menu again, with the server's place.
-  RunFor(0.5f);
+  ASSERT_TRUE(scene_->WaitForResults());
   ASSERT_TRUE(scene_->Tap(InterfaceNames::HomeButton));
   ASSERT_TRUE(RunUntil([&] { return Ui().ZumiIdle->activeSelf(); }));
   RunFor(0.3f);

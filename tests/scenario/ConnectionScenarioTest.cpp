@@ -118,7 +118,7 @@ TEST_F(ConnectionScenarioTest, LostDuringARunShowsNothingUntilTheMenuIsBack) {
   EXPECT_EQ(NoticeShown(), 0);
 
   // A restart meets the lost connection and goes back to the menu, where the notice shows.
-  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.WaitForResults());
   ASSERT_TRUE(scene.Tap(InterfaceNames::RestartButton));
   scene.RunFor(1.0f);
   EXPECT_TRUE(Ui().ZumiIdle->activeSelf());

@@ -90,7 +90,7 @@ TEST_F(MenuScenarioTest, PlayStartsARunThatSpendsAnAttemptAndHomeComesBack) {
   ASSERT_TRUE(scene.RunUntil([] { return Statistic::InRestartPanel && !Statistic::isGameStart; }, 30.0f));
 
   scene.hub.Answer("GetRating", 7);
-  scene.RunFor(0.5f);  // the result panel comes in
+  ASSERT_TRUE(scene.WaitForResults());  // the result panel comes in
   ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
   scene.RunFor(1.0f);
   EXPECT_FALSE(Statistic::InRestartPanel);

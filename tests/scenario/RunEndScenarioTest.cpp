@@ -51,7 +51,7 @@ class RunEndScenarioTest : public ::testing::Test {
   }
   bool Settled() {
     shownBefore_ = ResultsShown();
-    scene.RunFor(0.5f);  // the panel comes in
+    scene.RunFor(scenes::InterfaceStyle::CrashViewSeconds + 0.5f);  // the crash, then the panel comes in
     return true;
   }
   int ResultsShown() const {
@@ -155,7 +155,7 @@ TEST_F(RunEndScenarioTest, RunEndingWhileTheServerIsUnreachableKeepsTheScoreAndS
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 75);
   EXPECT_EQ(Ui().ResultRecordTop10->TriggerCount("on"), 1);  // no server numbers: p stays 0
   EXPECT_EQ(scene.hub.CountOf("SetScore"), 0u);
-  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.WaitForResults());
   EXPECT_FALSE(Statistic::isGameStart);
 
   // Home still works, and the lost-connection notice takes over in the menu.

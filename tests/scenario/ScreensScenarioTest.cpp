@@ -45,7 +45,7 @@ class ScreensScenarioTest : public ::testing::Test {
     scene.RunFor(0.5f);
     ASSERT_TRUE(scene.TapAnswer(false));
     ASSERT_TRUE(scene.RunUntil([this] { return RunEnded(); }, 30.0f));
-    scene.RunFor(0.5f);
+    ASSERT_TRUE(scene.WaitForResults());
   }
 
   SceneFixture scene;
@@ -101,7 +101,7 @@ TEST_F(ScreensScenarioTest, TheCameraLooksDownTheTrackForEveryRunAndFacesTheBird
   scene.RunFor(0.5f);
   ASSERT_TRUE(scene.TapAnswer(false));
   ASSERT_TRUE(scene.RunUntil([this] { return RunEnded(); }, 30.0f));
-  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.WaitForResults());
   EXPECT_TRUE(CameraBehindTheRunner());
   ASSERT_TRUE(scene.Tap(N::RestartButton));
   scene.RunFor(1.5f);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analytics/AnalyticsSink.h"
+#include "engine/Animator.h"
 #include "engine/AudioBackend.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -102,6 +103,12 @@ bool SceneFixture::OpenMenu(float maxSeconds) {
 bool SceneFixture::StartRun(float maxSeconds) {
   if (!Tap(scenes::InterfaceNames::PlayButton)) return false;
   return RunUntil([] { return shared::Statistic::isGameStart && shared::Statistic::Speed > 0.0f; }, maxSeconds);
+}
+
+bool SceneFixture::WaitForResults(float maxSeconds) {
+  const screens::UIController* ui = uiController();
+  if (ui == nullptr || ui->ScoreZone == nullptr) return false;
+  return RunUntil([ui] { return ui->ScoreZone->IsInState("Shown"); }, maxSeconds);
 }
 
 bool SceneFixture::TapAnswer(bool right) {

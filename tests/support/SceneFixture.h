@@ -79,6 +79,9 @@ class SceneFixture {
   // Taps the answer button showing the bank's right answer (or, with
   // right = false, one showing another answer). False when none could be tapped.
   bool TapAnswer(bool right);
+  // Runs until the score zone of a run's end has come in (after the crash has been
+  // seen) and its buttons can be tapped. False on a time-out.
+  bool WaitForResults(float maxSeconds = 5.0f);
 
   // ---- the scene's components ----
   game::GameManager* gameManager() const;
