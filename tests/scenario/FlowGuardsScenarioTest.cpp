@@ -99,6 +99,31 @@ TEST_F(FlowGuardsScenarioTest, TheGreetingThatComesBackAfterTheFirstLanguageChoi
   ASSERT_TRUE(scene.StartRun());
 }
 
+TEST_F(FlowGuardsScenarioTest, PlayBeforeTheServerLetThePlayerInStartsNoRunThatTheErrorPanelWouldCover) {
+  scene.ScriptNoQuestionDownload();
+  scene.http.Respond(scene.WebUrl("/weatherforecast/versionofapp"), 200, "3");
+  scene.hub.HoldOnce("Registration");  // the connection wait waits on a slow server
+  scene.Load();
+  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.Tap(N::PrivetFirstButton));  // the start panel shows at once
+  scene.RunFor(kAfterClick);
+  ASSERT_EQ(GameManager::Attempts, 5);  // the first fetch has answered
+  scene.Tap(N::PlayButton);
+  RunWatchingForAHiddenRun(2.0f);
+  EXPECT_FALSE(RunMoving());
+  EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 0u);
+
+  // The wait fails: the error panel, with nothing running under it, and its retry.
+  ASSERT_TRUE(scene.hub.FailHeld("Registration", "The connection was lost."));
+  scene.RunFor(0.5f);
+  EXPECT_TRUE(Ui().Oshibka->activeSelf());
+  EXPECT_FALSE(Statistic::isGameStart);
+  ASSERT_TRUE(scene.Tap(N::RetryButton));
+  ASSERT_TRUE(scene.RunUntil([this] { return scene.gameManager()->chikibamboni; }, 5.0f));
+  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.StartRun());
+}
+
 TEST_F(FlowGuardsScenarioTest, ARestartThatMeetsALostConnectionGoesHomeAndTheReconnectGivesAWorkingMenu) {
   OpenMenu();
   LoseARun();
