@@ -56,6 +56,7 @@ class FlowGuardsScenarioTest : public ::testing::Test {
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
     ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() > before; }, 30.0f));
+    ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
   }
   // Runs `seconds` and fails if a run moves while the menu shows.
@@ -163,6 +164,7 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
     ASSERT_TRUE(scene.RunUntil([this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
+    ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     const auto beforeRestart = scene.hub.CountOf("ReduceAttempt");
     ASSERT_TRUE(scene.Tap(N::RestartButton));
@@ -176,6 +178,7 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
     ASSERT_TRUE(scene.RunUntil([this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
+    ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     ASSERT_TRUE(scene.Tap(N::HomeButton));
     scene.RunFor(kAfterClick);

@@ -83,6 +83,7 @@ class PointsScenarioTest : public ::testing::Test {
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
     ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() > before; }, 30.0f));
+    ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     GoHome();
   }
