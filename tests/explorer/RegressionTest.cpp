@@ -31,6 +31,11 @@ const Reproducer kReproducers[] = {
     // Play, then the drawer's way to the Ravadevo scene before the run began;
     // back in scene 0 the run's flag set the track moving under the menu.
     {"RunLeftForTheRavadevo", "later; control 0; control 1; control 0; wait 547; control 0"},
+    // Back from the Ravadevo, play while the connection wait was still being
+    // refused: the run started, then the wait's failure put the error panel over it.
+    {"PlayBeforeTheServerLetThePlayerIn",
+     "first; fps 45; double 0; pause 338; control 41; control 0; control 0; refuse 2; control 7; wait 142; "
+     "refuse 3; control 0; control 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, ExplorerRegression, ::testing::ValuesIn(kReproducers),

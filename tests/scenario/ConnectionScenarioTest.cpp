@@ -153,3 +153,32 @@ TEST_F(ConnectionScenarioTest, TheErrorPanelKeepsTheMenuBelowItFromStartingARun)
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the explorer: play pressed while the connection wait still waited
+// for the server started a run, and the wait's failure then put the error
+// panel over the moving track. The menu starts runs once the server has let
+// the player in.
+TEST_F(ConnectionScenarioTest, PlayStartsNothingBeforeTheServerLetThePlayerIn) {
+  scene.hub.HoldOnce("GetRating");
+  Load();
+  scene.RunFor(0.5f);
+  ASSERT_FALSE(scene.gameManager()->chikibamboni);
+  int starts = 0;
+  Ui().StartGame.Subscribe([&] { ++starts; });
+  scene.Tap(InterfaceNames::PlayButton);
+  scene.RunFor(1.5f);
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 0u);
+
+  ASSERT_TRUE(scene.hub.FailHeld("GetRating", "The server refused the call."));
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Oshibka->activeSelf(); }, 1.0f));
+  ASSERT_TRUE(scene.Tap(InterfaceNames::RetryButton));
+  ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.StartRun());  // once in, play works
+  EXPECT_EQ(starts, 1);
+}
+
+}  // namespace
