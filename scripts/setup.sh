@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  chromium
 )
 
 missing=()
@@ -32,6 +33,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f "$here/tests/js/package-lock.json" ] && [ ! -d "$here/tests/js/node_modules/@microsoft/signalr" ]; then
-  (cd "$here/tests/js" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# The JavaScript test packages, each from its own lock file; again only when the lock is newer
+# than what npm last installed. The browser tests drive the Debian chromium above: no browser
+# is ever downloaded.
+for package in tests/js tests/browser; do
+  dir="$here/$package"
+  [ -f "$dir/package-lock.json" ] || continue
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+done

@@ -17,6 +17,13 @@ std::string Number(double value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+// A bucket's bound as people write it: 0.0005 rather than 5e-04.
+std::string Bound(double value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
 std::string Escaped(std::string_view value) {
     std::string out;
     for (const char c : value) {
@@ -58,7 +65,7 @@ public:
     void Histogram(const std::string& name, const std::string& labels, const Histogram::Snapshot& h) {
         const std::string prefix = labels.empty() ? "" : labels + ",";
         for (std::size_t i = 0; i < h.bounds.size(); ++i)
-            Sample(name + "_bucket", prefix + "le=\"" + Number(h.bounds[i]) + "\"",
+            Sample(name + "_bucket", prefix + "le=\"" + Bound(h.bounds[i]) + "\"",
                    static_cast<double>(h.cumulative[i]));
         Sample(name + "_bucket", prefix + "le=\"+Inf\"", static_cast<double>(h.cumulative.back()));
         Sample(name + "_sum", labels, h.sum);

@@ -126,7 +126,12 @@ RatingService::PeriodNow RatingService::NowOf(const PeriodInfo& info, int64_t no
 
 void RatingService::AdvanceLocked(int64_t now) {
     const PeriodInfo current = PeriodAt(now);
-    if (current.id == periodId_) return;
+    if (current.id == periodId_) {
+        // Its end as planned now; a later change of the rules may cut it, and then this is what
+        // it was meant to be.
+        plannedEndMs_ = current.endMs;
+        return;
+    }
 
     std::optional<WinnerRecord> winner;
     std::optional<PeriodRecord> finished;
@@ -143,6 +148,7 @@ void RatingService::AdvanceLocked(int64_t now) {
     }
     store_->Rollover(current.id, winner, now, finished);
     periodId_ = current.id;
+    plannedEndMs_ = current.endMs;
     index_.Clear();
     for (auto& [guid, player] : players_) {
         player.score = 0;
@@ -160,10 +166,12 @@ void RatingService::AdvanceLocked(int64_t now) {
 PeriodRecord RatingService::FinishedPeriodLocked(int64_t startMs, int64_t now) const {
     PeriodRecord record;
     record.startMs = startMs;
-    // Its planned end, unless the operator cut it short (a new start or end) or it is ending late
-    // because the server was down at the time.
+    // Its planned end, unless the operator cut it short (a new start, end or length) or it is
+    // ending late because the server was down at the time. The plan is the one of the rules it
+    // ran under, not of the rules that end it.
     int64_t plannedEnd = startMs + rules_.periodMs;
     if (rules_.tournamentEndMs) plannedEnd = std::min(plannedEnd, *rules_.tournamentEndMs);
+    if (plannedEndMs_) plannedEnd = *plannedEndMs_;
     record.endMs = std::max(startMs, std::min(now, plannedEnd));
     record.players = static_cast<int64_t>(players_.size());
     const auto top = index_.Top(10);

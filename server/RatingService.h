@@ -137,6 +137,7 @@ private:
     RankIndex index_;
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;
+    std::optional<int64_t> plannedEndMs_;  // of the running period, as last seen
     ScoreRefusals refusals_;
     int questionsVersion_ = 0;
     std::optional<std::string> encryptedQuestions_;

@@ -83,6 +83,11 @@ function duration(seconds) {
   return parts.join(" ");
 }
 
+// "2025-01-06T00:00:00Z" as people read it.
+function when(time) {
+  return time ? time.replace("T", " ").replace(/Z$/, " UTC") : "";
+}
+
 function cell(row, text, className) {
   const td = document.createElement("td");
   td.textContent = text === null || text === undefined ? "" : String(text);
@@ -171,8 +176,8 @@ async function refreshNow() {
   }
   const p = s.period;
   $("now-period").textContent =
-    p.state === "running" ? p.start + " to " + p.end :
-    p.state === "before" ? "Not started: the tournament starts at " + p.end : "The tournament is over";
+    p.state === "running" ? when(p.start) + " to " + when(p.end) :
+    p.state === "before" ? "Not started: the tournament starts at " + when(p.end) : "The tournament is over";
   $("now-left").textContent = p.state === "after" ? "none" : duration(p.secondsLeft);
   $("now-players").textContent = s.players;
   $("now-connections").textContent = s.connections;
@@ -184,7 +189,7 @@ async function refreshNow() {
   const toggle = $("rating-switch");
   if (!toggle.disabled) toggle.checked = s.ratingOpen;
   $("rating-state").textContent = s.ratingOpen ? "open" : "closed";
-  fillTable($("now-top"), s.topTen, (t) => [[t.place, "number"], [t.name], [t.score, "number"], [t.guid, "guid"]]);
+  fillTable($("now-top"), s.topTen, (t) => [[t.place, "place"], [t.name], [t.score, "number"], [t.guid, "guid"]]);
   $("now-top-empty").hidden = s.topTen.length > 0;
   $("now-server").textContent = "zumi-server " + s.server.version + " (" + s.server.commit + ")";
 }
@@ -303,7 +308,7 @@ async function loadQuestions() {
     $("q-current").textContent = q.versionOfQuestions ? "version " + q.versionOfQuestions : "none published";
     $("q-app").textContent = q.versionOfApp;
     $("app-version").value = q.versionOfApp;
-    fillTable($("q-releases"), q.releases, (r) => [[r.version, "number"], [r.publishedAt], [r.questions, "number"]]);
+    fillTable($("q-releases"), q.releases, (r) => [[r.version, "place"], [when(r.publishedAt)], [r.questions, "number"]]);
   } catch (e) {
     failed(e);
   }
@@ -403,8 +408,8 @@ function filterWinners() {
     return words.every((word) => text.includes(word));
   });
   fillTable($("w-table"), shown.slice().reverse(), (w) => [
-    [w.period], [w.score, "number"], [w.guid, "guid"], [w.claimed ? "claimed" : "not yet"],
-    [w.name], [w.city], [w.number], [w.claimedAt],
+    [when(w.period)], [w.score, "number"], [w.guid, "guid"], [w.claimed ? "claimed" : "not yet"],
+    [w.name], [w.city], [w.number], [when(w.claimedAt)],
   ]);
   $("w-count").textContent = claims.length === 0 ? "No period has had a winner yet." :
     shown.length + " of " + claims.length + (claims.length === 1 ? " winner" : " winners") + " shown.";
@@ -441,7 +446,7 @@ async function loadPeriods() {
     const box = document.createElement("article");
     box.className = "card period";
     const title = document.createElement("h3");
-    title.textContent = p.start + " to " + p.end;
+    title.textContent = when(p.start) + " to " + when(p.end);
     const who = document.createElement("p");
     who.textContent = p.winner
       ? "Winner: " + p.winner.name + " with " + p.winner.score + " points, " + (p.winner.claimed ? "prize claimed." : "prize not claimed yet.")
@@ -455,7 +460,7 @@ async function loadPeriods() {
       scroll.className = "scroll";
       const table = document.createElement("table");
       table.innerHTML = "<caption class=\"hint\">Final top ten</caption><thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Name</th><th scope=\"col\">Score</th><th scope=\"col\">Player</th></tr></thead><tbody></tbody>";
-      fillTable(table, p.top, (t) => [[t.place, "number"], [t.name], [t.score, "number"], [t.guid, "guid"]]);
+      fillTable(table, p.top, (t) => [[t.place, "place"], [t.name], [t.score, "number"], [t.guid, "guid"]]);
       scroll.appendChild(table);
       box.appendChild(scroll);
     }

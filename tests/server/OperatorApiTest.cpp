@@ -143,7 +143,9 @@ TEST_F(OperatorApiTest, APreviewSaysWhatAChangeDoesAndChangesNothing) {
     EXPECT_EQ(after["tournament"]["periodSeconds"], 86400.0);
     EXPECT_TRUE(server->Rating().CheckWinner(Player("leader")));
     EXPECT_EQ(server->Rating().GetScore(Player("leader")), 0);
-    EXPECT_EQ(Call("GET", "/admin/periods").size(), 1u);
+    const json periods = Call("GET", "/admin/periods");
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_EQ(periods[0]["end"], "2025-01-06T01:00:00Z");  // cut now, not when a day's period would have ended
 }
 
 TEST_F(OperatorApiTest, AQuestionListIsCheckedQuestionByQuestionBeforePublishing) {
