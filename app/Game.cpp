@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -112,7 +113,9 @@ void Game::SetUp() {
     });
   }
 
-  hub_ = std::make_unique<net::HubConnection>(settings.hubUrl);
+  net::HubConnectionOptions hubOptions;
+  hubOptions.callTimeout = std::chrono::milliseconds(std::llround(settings.callTimeoutSeconds * 1000.0));
+  hub_ = std::make_unique<net::HubConnection>(settings.hubUrl, hubOptions);
   http_ = std::make_unique<net::HttpClient>();
   scenes::MainScene::Register({hub_.get(), http_.get()});
   scenes::RavadevoScene::Register();

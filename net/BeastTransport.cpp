@@ -207,6 +207,13 @@ std::shared_ptr<asio::ssl::context> MakeTlsContext(const TlsOptions& options) {
   return context;
 }
 
+asio::ssl::context& TlsContextSource::Get() {
+  if (!context_) {
+    context_ = MakeTlsContext(options_);
+  }
+  return *context_;
+}
+
 asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
                               Canceller& canceller) {
   stream.expires_after(timeout);
@@ -244,12 +251,12 @@ asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, st
   canceller.Clear();
 }
 
-asio::awaitable<Response> Exchange(asio::ssl::context& tls, bool verify, const Request& request,
+asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request,
                                    std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller) {
   auto executor = co_await asio::this_coro::executor;
   if (request.url.secure) {
-    TlsStream stream(executor, tls);
-    co_await Connect(stream, request.url, verify, timeout, canceller);
+    TlsStream stream(executor, tls.Get());
+    co_await Connect(stream, request.url, tls.verify(), timeout, canceller);
     canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
     auto response = co_await ExchangeOn(stream, request, bodyLimit);
     canceller.Clear();
@@ -268,13 +275,12 @@ asio::awaitable<Response> Exchange(asio::ssl::context& tls, bool verify, const R
 }
 
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
-    asio::ssl::context& tls, bool verify, const Url& url,
-    const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
-    std::size_t messageLimit, Canceller& canceller) {
+    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
   auto executor = co_await asio::this_coro::executor;
   if (url.secure) {
-    auto ws = std::make_unique<websocket::stream<TlsStream>>(executor, tls);
-    co_await Connect(ws->next_layer(), url, verify, timeout, canceller);
+    auto ws = std::make_unique<websocket::stream<TlsStream>>(executor, tls.Get());
+    co_await Connect(ws->next_layer(), url, tls.verify(), timeout, canceller);
     co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
   }
   auto ws = std::make_unique<websocket::stream<PlainStream>>(executor);

@@ -75,6 +75,23 @@ struct TlsOptions {
 // Throws TransportError when the CA file cannot be read.
 std::shared_ptr<asio::ssl::context> MakeTlsContext(const TlsOptions& options);
 
+// The TLS context of one client, made on the first secure exchange by the
+// thread that runs it (the client's I/O thread): loading the certificate store
+// takes tens of milliseconds, which the main thread must not wait for, and a
+// plain http:// or ws:// address never needs it.
+class TlsContextSource {
+ public:
+  explicit TlsContextSource(TlsOptions options) : options_(std::move(options)) {}
+  // Throws TransportError when the CA file cannot be read.
+  asio::ssl::context& Get();
+  bool verify() const { return options_.verify; }
+  bool made() const { return context_ != nullptr; }
+
+ private:
+  TlsOptions options_;
+  std::shared_ptr<asio::ssl::context> context_;
+};
+
 std::string Describe(const boost::system::error_code& error);
 
 // Resolves and connects `stream` to the URL's host within `timeout`.
@@ -93,7 +110,7 @@ struct Request {
 
 // One request on a fresh connection, the whole exchange within `timeout`.
 // Throws TransportError when no answer came.
-asio::awaitable<Response> Exchange(asio::ssl::context& tls, bool verify, const Request& request,
+asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request,
                                    std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
 
 // A connected WebSocket, plain or TLS, behind one face.
@@ -111,8 +128,7 @@ class WebSocketChannel {
 
 // Connects and upgrades to a WebSocket at `url`.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
-    asio::ssl::context& tls, bool verify, const Url& url,
-    const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
+    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
     std::size_t messageLimit, Canceller& canceller);
 
 }  // namespace net::transport

@@ -65,13 +65,10 @@ class HttpClient::Impl {
   asio::awaitable<void> Fetch(Url url, std::list<Canceller>::iterator canceller, engine::Promise<HttpResponse> promise) {
     HttpResponse result;
     try {
-      if (!tls_) {
-        tls_ = MakeTlsContext({options_.verifyTls, options_.caFile});
-      }
       Request request;
       request.verb = http::verb::get;
       request.url = url;
-      const Response response = co_await Exchange(*tls_, options_.verifyTls, request, options_.timeout,
+      const Response response = co_await Exchange(tls_, request, options_.timeout,
                                                   options_.bodyLimit, *canceller);
       result.status = static_cast<long>(response.result_int());
       result.text = response.body();
@@ -87,7 +84,7 @@ class HttpClient::Impl {
   asio::executor_work_guard<asio::io_context::executor_type> guard_{ioc_.get_executor()};
   std::thread thread_;
   // Worker thread only.
-  std::shared_ptr<asio::ssl::context> tls_;
+  TlsContextSource tls_{{options_.verifyTls, options_.caFile}};
   std::list<Canceller> running_;
   bool closing_ = false;
 };

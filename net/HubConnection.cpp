@@ -33,6 +33,13 @@ constexpr const char* kServerTimeoutError = "Server timeout elapsed without rece
 constexpr const char* kHandshakeTimeoutError = "The server did not answer the handshake in time.";
 constexpr const char* kStoppedDuringStart = "The connection was stopped during its start.";
 
+std::string CallTimeoutError(const std::string& method, std::chrono::milliseconds limit) {
+  const auto tenths = (limit.count() + 50) / 100;
+  std::string seconds = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
+  return "Invocation '" + method + "' timed out: the server sent no answer within " + seconds + " s.";
+}
+
 std::string TextOf(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
 // A future of its own that follows `source`: an engine future has room for one
@@ -59,11 +66,11 @@ bool HasText(const json& message, const char* key) {
 // on the I/O thread only.
 class HubSession {
  public:
-  HubSession(Url hub, const HubConnectionOptions& options, std::shared_ptr<asio::ssl::context> tls,
-             std::mutex& infoMutex, std::string& connectionId, std::string& lastError)
+  HubSession(Url hub, const HubConnectionOptions& options, std::mutex& infoMutex, std::string& connectionId,
+             std::string& lastError)
       : hub_(std::move(hub)),
         options_(options),
-        tls_(std::move(tls)),
+        tls_({options.verifyTls, options.caFile}),
         infoMutex_(infoMutex),
         connectionId_(connectionId),
         lastError_(lastError) {}
@@ -161,8 +168,7 @@ class HubSession {
       }
       Response response;
       try {
-        response = co_await Exchange(*tls_, options_.verifyTls, request, options_.handshakeTimeout,
-                                     kMaxNegotiateBody, canceller_);
+        response = co_await Exchange(tls_, request, options_.handshakeTimeout, kMaxNegotiateBody, canceller_);
       } catch (const TransportError& error) {
         throw TransportError(std::string("Failed to complete negotiation with the server: ") + error.what());
       }
@@ -216,8 +222,8 @@ class HubSession {
       break;
     }
 
-    channel_ = co_await OpenWebSocket(*tls_, options_.verifyTls, WebSocketUrl(hub, token, accessToken), {},
-                                      options_.handshakeTimeout, options_.maxMessageSize, canceller_);
+    channel_ = co_await OpenWebSocket(tls_, WebSocketUrl(hub, token, accessToken), {}, options_.handshakeTimeout,
+                                      options_.maxMessageSize, canceller_);
     ThrowIfClosing();
 
     receiveDeadline_ = Clock::now() + options_.handshakeTimeout;
@@ -342,8 +348,8 @@ class HubSession {
     if (pending == pending_.end()) {
       return;  // not ours, or already answered: nothing waits for it
     }
-    auto promise = pending->second;
-    pending_.erase(pending);
+    auto promise = pending->second.promise;
+    pending_.erase(pending);  // its timer goes with it
     const bool hasError = HasText(message, "error");
     const auto result = message.find("result");
     if (hasError && result != message.end()) {
@@ -361,7 +367,23 @@ class HubSession {
       promise.SetError(NotConnectedError(method));
       return;
     }
-    pending_.emplace(id, promise);
+    Pending& call = pending_.emplace(id, Pending{promise, {}}).first->second;
+    if (options_.callTimeout.count() > 0) {
+      // A server that keeps pinging but never answers must not hold the call for ever.
+      call.timer = std::make_unique<asio::steady_timer>(ioc_, options_.callTimeout);
+      call.timer->async_wait([this, id, method](const boost::system::error_code& error) {
+        if (error) {
+          return;  // answered, or the connection ended first: the timer went with the call
+        }
+        const auto expired = pending_.find(id);
+        if (expired == pending_.end()) {
+          return;
+        }
+        auto late = expired->second.promise;
+        pending_.erase(expired);
+        late.SetError(CallTimeoutError(method, options_.callTimeout));
+      });
+    }
     Enqueue(std::move(frame));
   }
 
@@ -495,8 +517,8 @@ class HubSession {
     Drop(failure.empty() ? std::string("The connection was closed.") : failure);
     const std::string callError =
         failure.empty() ? std::string(kConnectionClosedError) : std::string(kConnectionClosedError) + " " + failure;
-    for (auto& [id, promise] : std::exchange(pending_, {})) {
-      promise.SetError(callError);
+    for (auto& [id, call] : std::exchange(pending_, {})) {
+      call.promise.SetError(callError);
     }
     queue_.clear();
     {
@@ -522,7 +544,7 @@ class HubSession {
   // Configuration.
   const Url hub_;
   const HubConnectionOptions options_;
-  const std::shared_ptr<asio::ssl::context> tls_;
+  TlsContextSource tls_;  // I/O thread only: made there, on the first secure step
   std::mutex& infoMutex_;
   std::string& connectionId_;
   std::string& lastError_;
@@ -550,7 +572,11 @@ class HubSession {
   std::string receiveTimeoutMessage_;
   std::string buffer_;
   std::vector<std::string> leftover_;
-  std::map<std::string, engine::Promise<json>> pending_;
+  struct Pending {
+    engine::Promise<json> promise;
+    std::unique_ptr<asio::steady_timer> timer;  // the call's time limit; destroying it cancels the wait
+  };
+  std::map<std::string, Pending> pending_;
   std::deque<std::string> queue_;
   std::vector<engine::Promise<void>> stopPromises_;
   std::string closeReason_;
@@ -607,14 +633,10 @@ engine::Future<void> HubConnection::Start() {
   if (!url) {
     return fail("Invalid hub URL: " + impl_->hubUrl);
   }
-  std::shared_ptr<asio::ssl::context> tls;
-  try {
-    tls = MakeTlsContext({impl_->options.verifyTls, impl_->options.caFile});
-  } catch (const std::exception& error) {
-    return fail(error.what());
-  }
-  session = std::make_unique<HubSession>(*url, impl_->options, std::move(tls), impl_->infoMutex,
-                                         impl_->connectionId, impl_->lastError);
+  // The TLS context, when the address needs one, is made on the session's own
+  // thread: loading the certificate store would cost the main thread a frame.
+  session = std::make_unique<HubSession>(*url, impl_->options, impl_->infoMutex, impl_->connectionId,
+                                         impl_->lastError);
   session->Launch();
   return session->StartFuture();
 }

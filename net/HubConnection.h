@@ -17,6 +17,9 @@ struct HubConnectionOptions {
   std::chrono::milliseconds serverTimeout{30000};
   // Each step of the start (connect, TLS, negotiate, upgrade, handshake answer).
   std::chrono::milliseconds handshakeTimeout{15000};
+  // A call with no completion for this long fails (the connection stays up);
+  // 0 waits for ever.
+  std::chrono::milliseconds callTimeout{15000};
   bool verifyTls = true;
   // A PEM file of certificates trusted besides the system's (a test's own CA).
   std::string caFile;

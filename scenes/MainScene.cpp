@@ -15,6 +15,7 @@
 #include "scenes/ShowcaseMenuLayout.h"
 #include "scenes/TrackLayout.h"
 #include "screens/UIController.h"
+#include "shared/BuildSettings.h"
 
 namespace scenes {
 namespace {
@@ -41,6 +42,7 @@ void WireScreens(screens::UIController& screen, const TrackLayout& track, const 
   screen.House = track.House;
   screen.Spruces = track.Spruces;
   screen.FirstVoprosTrigger = track.FirstVopros;
+  screen.developerKeys = shared::BuildSettings::Current().developerKeys;
 }
 
 }  // namespace

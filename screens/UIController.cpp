@@ -418,7 +418,7 @@ engine::Routine UIController::AttemptsSetOn() {
 // ---- per-frame work ----
 
 void UIController::Update(float deltaTime) {
-  if (engine::Input::GetKeyDown(engine::Key::P)) {
+  if (developerKeys && engine::Input::GetKeyDown(engine::Key::P)) {
     PlayVideo();
   }
   if (videoPlayer != nullptr && videoPlayer->isPlaying()) {

@@ -106,6 +106,11 @@ class UIController : public engine::Component {
   engine::VideoPlayer* videoPlayer = nullptr;        // plays the reward video
   engine::Button* ReconnectButton = nullptr;         // of the lost-connection notice (game controller)
 
+  // The P key plays the reward video, a developer's shortcut: it mutes the
+  // sound for good and counts a video never watched. Set by the scene from the
+  // build's settings ("developerKeys"); off for players.
+  bool developerKeys = false;
+
   // ---- References ----
   game::GameManager* GameManager = nullptr;
   quiz::Quiz* Quiz = nullptr;

@@ -27,6 +27,23 @@ std::string ReadString(const nlohmann::json& object, const char* key) {
   return found->get<std::string>();
 }
 
+bool ReadBool(const nlohmann::json& object, const char* key, bool absent) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return absent;
+  if (!found->is_boolean()) throw SettingsError(std::string("setting \"") + key + "\" must be true or false");
+  return found->get<bool>();
+}
+
+// A positive number of seconds, at most a day.
+double ReadSeconds(const nlohmann::json& object, const char* key, double absent) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return absent;
+  if (!found->is_number() || !(found->get<double>() > 0.0) || found->get<double>() > 86400.0) {
+    throw SettingsError(std::string("setting \"") + key + "\" must be a number of seconds above 0");
+  }
+  return found->get<double>();
+}
+
 BuildSettings::LinkTable ReadLinks(const nlohmann::json& links, const char* network) {
   BuildSettings::LinkTable table;
   const auto found = links.find(network);
@@ -76,6 +93,8 @@ BuildSettings BuildSettings::FromJson(std::string_view text) {
   settings.payloadKey = ReadString(root, "payloadKey");
   settings.storePage = ReadString(root, "storePage");
   settings.privacyPolicyPage = ReadString(root, "privacyPolicyPage");
+  settings.developerKeys = ReadBool(root, "developerKeys", false);
+  settings.callTimeoutSeconds = ReadSeconds(root, "callTimeoutSeconds", kDefaultCallTimeoutSeconds);
   if (const auto links = root.find("links"); links != root.end() && !links->is_null()) {
     if (!links->is_object()) throw SettingsError("\"links\" must be an object");
     settings.vkPages = ReadLinks(*links, "VK");
@@ -112,6 +131,15 @@ void BuildSettings::ApplyEnvironment() {
   if (auto key = Environment("ZUMI_PAYLOAD_KEY")) payloadKey = *key;
   if (auto store = Environment("ZUMI_STORE_PAGE")) storePage = *store;
   if (auto policy = Environment("ZUMI_PRIVACY_PAGE")) privacyPolicyPage = *policy;
+  if (auto keys = Environment("ZUMI_DEVELOPER_KEYS")) developerKeys = *keys == "1" || *keys == "true";
+  if (auto timeout = Environment("ZUMI_CALL_TIMEOUT")) {
+    try {
+      const double seconds = std::stod(*timeout);
+      if (seconds > 0.0 && seconds <= 86400.0) callTimeoutSeconds = seconds;
+    } catch (const std::exception&) {
+      // not a number: the file's value stays
+    }
+  }
 }
 
 std::filesystem::path BuildSettings::DefaultFile() {

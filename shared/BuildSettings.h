@@ -3,6 +3,7 @@
 // web service are, the payload key shared with them, and the pages the game opens.
 // Read from a JSON settings file; the environment overrides single values:
 //   ZUMI_WEB_BASE, ZUMI_HUB_URL, ZUMI_PAYLOAD_KEY, ZUMI_STORE_PAGE, ZUMI_PRIVACY_PAGE,
+//   ZUMI_DEVELOPER_KEYS (1 or 0), ZUMI_CALL_TIMEOUT (seconds),
 //   and ZUMI_CONFIG names the settings file itself.
 
 #include <filesystem>
@@ -29,6 +30,12 @@ struct BuildSettings {
   LinkTable telegramPages;
   LinkTable instagramPages;
   LinkTable organisationPages;    // the maker's website and the partner organisation
+  // Developers' shortcuts (the P key plays the reward video); off for players.
+  bool developerKeys = false;
+  // A rating-hub call with no answer for this long fails like any failed call.
+  double callTimeoutSeconds = kDefaultCallTimeoutSeconds;
+
+  static constexpr double kDefaultCallTimeoutSeconds = 15.0;
 
   // Parses the settings text; keys that are missing keep their empty value.
   // Throws SettingsError for malformed JSON or a value of the wrong kind.

@@ -45,6 +45,8 @@ struct CleanEnvironment {
   ScopedEnv key{"ZUMI_PAYLOAD_KEY", std::nullopt};
   ScopedEnv store{"ZUMI_STORE_PAGE", std::nullopt};
   ScopedEnv policy{"ZUMI_PRIVACY_PAGE", std::nullopt};
+  ScopedEnv keys{"ZUMI_DEVELOPER_KEYS", std::nullopt};
+  ScopedEnv timeout{"ZUMI_CALL_TIMEOUT", std::nullopt};
 };
 
 constexpr std::string_view kSettings = R"({
@@ -67,11 +69,20 @@ TEST(BuildSettings, ReadsTheSettingsText) {
   EXPECT_EQ(settings.organisationPages.at("Maker"), "https://maker.example");
   EXPECT_TRUE(settings.telegramPages.empty());
   EXPECT_TRUE(settings.instagramPages.empty());
+  // Unset: a player's build, calls limited to the default.
+  EXPECT_FALSE(settings.developerKeys);
+  EXPECT_DOUBLE_EQ(settings.callTimeoutSeconds, BuildSettings::kDefaultCallTimeoutSeconds);
+
+  const BuildSettings developer = BuildSettings::FromJson(R"({"developerKeys": true, "callTimeoutSeconds": 2.5})");
+  EXPECT_TRUE(developer.developerKeys);
+  EXPECT_DOUBLE_EQ(developer.callTimeoutSeconds, 2.5);
 }
 
 TEST(BuildSettings, RejectsBrokenSettings) {
   for (std::string_view text : {"", "{", "[]", R"({"payloadKey": 5})", R"({"links": []})",
-                                R"({"links": {"VK": {"Anna": 1}}})", R"({"extra": -1e400})"}) {
+                                R"({"links": {"VK": {"Anna": 1}}})", R"({"extra": -1e400})",
+                                R"({"developerKeys": 1})", R"({"callTimeoutSeconds": 0})",
+                                R"({"callTimeoutSeconds": "10"})", R"({"callTimeoutSeconds": -3})"}) {
     EXPECT_THROW(BuildSettings::FromJson(text), SettingsError) << text;
   }
   EXPECT_THROW(BuildSettings::FromFile("/nonexistent/zumi.json"), SettingsError);
@@ -94,6 +105,17 @@ TEST(BuildSettings, TheEnvironmentOverridesTheFile) {
   ScopedEnv hub("ZUMI_HUB_URL", "ws://hub.example/hello");
   settings.ApplyEnvironment();
   EXPECT_EQ(settings.hubUrl, "ws://hub.example/hello");
+
+  {
+    ScopedEnv keys("ZUMI_DEVELOPER_KEYS", "1");
+    ScopedEnv timeout("ZUMI_CALL_TIMEOUT", "4");
+    settings.ApplyEnvironment();
+  }
+  EXPECT_TRUE(settings.developerKeys);
+  EXPECT_DOUBLE_EQ(settings.callTimeoutSeconds, 4.0);
+  ScopedEnv badTimeout("ZUMI_CALL_TIMEOUT", "soon");
+  settings.ApplyEnvironment();
+  EXPECT_DOUBLE_EQ(settings.callTimeoutSeconds, 4.0);
 }
 
 TEST(BuildSettings, TheShippedDefaultsCarryADevelopmentKey) {

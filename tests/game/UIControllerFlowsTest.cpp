@@ -316,15 +316,27 @@ TEST_F(UIControllerVideoTest, AVideoFromTheRunEndScreensRestartsAndAFullOneRepor
   EXPECT_EQ(Fired(ui->ScoreZone, "off"), 0);  // the second version of the restart
 }
 
-TEST_F(UIControllerVideoTest, PlayingRewindsToFrameOneAndThePKeyPlaysToo) {
+TEST_F(UIControllerVideoTest, PlayingRewindsToFrameOneAndThePKeyPlaysInDevelopmentBuildsOnly) {
   ui->videoPlayer->frame = 300;
   ui->PlayVideo();
   EXPECT_EQ(ui->videoPlayer->frame, 1);
   EXPECT_TRUE(ui->videoPlayer->isPlaying());
   EXPECT_EQ(sound->Volume, audio::SoundController::OffVolume);
 
+  // A player's build: P is just a key, no video, no lasting mute.
   ui->videoPlayer->Stop();
   sound->VolumeOn();
+  ASSERT_FALSE(ui->developerKeys);
+  engine::Input::FeedKey(engine::Key::P, true);
+  engine::Engine::Tick(kFrame);
+  EXPECT_FALSE(ui->videoPlayer->isPlaying());
+  EXPECT_EQ(sound->Volume, audio::SoundController::OnVolume);
+  EXPECT_EQ(engine::Prefs::GetInt("Sound"), 0);
+  engine::Input::FeedKey(engine::Key::P, false);
+  engine::Engine::Tick(kFrame);
+
+  // A development build keeps the shortcut.
+  ui->developerKeys = true;
   engine::Input::FeedKey(engine::Key::P, true);
   engine::Engine::Tick(kFrame);
   EXPECT_TRUE(ui->videoPlayer->isPlaying());

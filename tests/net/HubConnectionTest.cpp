@@ -289,6 +289,40 @@ TEST_F(HubConnectionTest, ServerPingsKeepTheConnectionAndSilenceDropsIt) {
   EXPECT_EQ(Hub().LastError(), "Server timeout elapsed without receiving a message from the server.");
 }
 
+TEST_F(HubConnectionTest, ACallThatIsNeverAnsweredFailsAfterTheCallTimeoutAndTheConnectionStays) {
+  options.callTimeout = 300ms;
+  Connect();
+  auto call = Hub().Invoke<std::int32_t>("GetRating", std::string("U"));
+  const json unanswered = NextInvocation();
+  EXPECT_EQ(unanswered.at("target"), "GetRating");
+  // The server keeps the connection alive with pings but never completes the call.
+  for (int i = 0; i < 10 && !call.IsReady(); ++i) {
+    peer.Send({{"type", 6}});
+    std::this_thread::sleep_for(50ms);
+    engine::Dispatcher::Main().RunPending();
+  }
+  ASSERT_TRUE(AwaitFuture(call));
+  EXPECT_EQ(call.Error(), "Invocation 'GetRating' timed out: the server sent no answer within 0.3 s.");
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+
+  // A late answer finds nothing waiting; an answered call is not failed by its timer.
+  Complete(unanswered, {{"result", 4}});
+  auto next = Hub().Invoke<std::int32_t>("CountUsers");
+  Complete(NextInvocation(), {{"result", 9}});
+  ASSERT_TRUE(AwaitFuture(next));
+  EXPECT_EQ(next.Value(), 9);
+  std::this_thread::sleep_for(400ms);
+  engine::Dispatcher::Main().RunPending();
+  EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
+}
+
+TEST_F(HubConnectionTest, APlainHubNeverLoadsTheTrustedCertificates) {
+  // The certificate store is read only for a secure address: a CA file that
+  // cannot be read does not stop a plain connection.
+  options.caFile = "/nonexistent/ca.pem";
+  Connect();
+}
+
 TEST_F(HubConnectionTest, ServerInvocationExpectingAnAnswerGetsAnError) {
   Connect();
   peer.Send({{"type", 1}, {"invocationId", "s1"}, {"target", "Notify"}, {"arguments", json::array()}});
@@ -433,6 +467,13 @@ TEST(HubConnectionTlsTest, SecureHubWithATrustedCertificate) {
   peer.Send({{"type", 3}, {"invocationId", (*invocation)["invocationId"]}, {"result", 12}});
   ASSERT_TRUE(AwaitFuture(call));
   EXPECT_FLOAT_EQ(call.Value(), 12.0f);
+
+  net::HubConnectionOptions unreadable;
+  unreadable.caFile = "/nonexistent/ca.pem";
+  net::HubConnection broken(peer.BaseUrl() + "/hello", unreadable);
+  auto failed = broken.Start();  // the store is read on the connection's thread
+  ASSERT_TRUE(AwaitFuture(failed));
+  EXPECT_THAT(failed.Error(), HasSubstr("Could not load the trusted certificates from /nonexistent/ca.pem"));
 
   net::HubConnection untrusted(peer.BaseUrl() + "/hello");
   auto refused = untrusted.Start();
