@@ -271,10 +271,10 @@ bool UIController::BeginStart() {
   if (startPending_) {
     return false;  // a double press, or a press while the version check waits
   }
-  if (GameManager != nullptr && GameManager->hasConnection && !GameManager->chikibamboni) {
-    // The server has not let the player in yet (the connection wait is still
-    // on, or failed): a run now would be covered by the error panel that a
-    // failed wait brings up.
+  if (GameManager != nullptr && !GameManager->chikibamboni) {
+    // The server has not let the player in yet (the connection not even begun
+    // in the first frame of a load, the wait still on, or failed): a run now
+    // would be covered by the error panel that a failed wait brings up.
     return false;
   }
   startPending_ = true;

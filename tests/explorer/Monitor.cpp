@@ -7,6 +7,7 @@
 #include "runner/Run.h"
 #include "screens/UIController.h"
 #include "shared/Statistic.h"
+#include "tests/explorer/Explorer.h"
 #include "tests/explorer/World.h"
 
 namespace explorer {
@@ -81,6 +82,7 @@ void Monitor::OnDeath() {
     return;
   }
   run.ended = true;
+  if (trace != nullptr) *trace << "  [" << world_.wall() << " s] the run crashes" << std::endl;
   run.score = game != nullptr ? game->GameScore.GetTotalScore() : 0;
   run.period = World::PeriodAt(world_.serverNowMs());
 }
@@ -105,6 +107,7 @@ void Monitor::AfterFrame() {
     }
     startPending_ = false;
     runs_.push_back({});
+    if (trace != nullptr) *trace << "  [" << now << " s] a run starts" << (cover.empty() ? "" : " under " + cover) << std::endl;
   }
   wasMoving_ = moving;
   // A start lets its panel fade for a moment; a track that goes on moving

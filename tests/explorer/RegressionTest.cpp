@@ -36,6 +36,9 @@ const Reproducer kReproducers[] = {
     {"PlayBeforeTheServerLetThePlayerIn",
      "first; fps 45; double 0; pause 338; control 41; control 0; control 0; refuse 2; control 7; wait 142; "
      "refuse 3; control 0; control 0"},
+    // The way home from the Ravadevo pressed twice: the second press hit play
+    // in the reloaded scene before its controller had started the connection.
+    {"PlayInTheFirstFrameOfAReload", "later; control 5; wait 997; control 62; control 49; double 37; refuse 1; wait 133"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, ExplorerRegression, ::testing::ValuesIn(kReproducers),

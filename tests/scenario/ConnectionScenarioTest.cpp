@@ -182,3 +182,25 @@ TEST_F(ConnectionScenarioTest, PlayStartsNothingBeforeTheServerLetThePlayerIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the explorer: the way home from the Ravadevo, pressed twice, landed
+// the second press on play in the first frame of the reloaded scene, before
+// the controller had started its connection; that start ran under the error
+// panel of the connection wait that failed next.
+TEST_F(ConnectionScenarioTest, PlayPressedBeforeTheControllerStartedStartsNothing) {
+  scene.hub.FailOnce("GetRating", "The server refused the call.");
+  scene.Load();
+  GameManager::Attempts = 5;  // class-level: what the scene that was left had read
+  int starts = 0;
+  Ui().StartGame.Subscribe([&] { ++starts; });
+  ASSERT_TRUE(scene.Tap(InterfaceNames::PlayButton));  // before the first frame
+  scene.gameManager()->tickInterval = std::chrono::hours(24);
+  scene.RunFor(1.5f);
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 0u);
+  EXPECT_TRUE(Ui().Oshibka->activeSelf());
+}
+
+}  // namespace
