@@ -39,6 +39,11 @@ const Reproducer kReproducers[] = {
     // The way home from the Ravadevo pressed twice: the second press hit play
     // in the reloaded scene before its controller had started the connection.
     {"PlayInTheFirstFrameOfAReload", "later; control 5; wait 997; control 62; control 49; double 37; refuse 1; wait 133"},
+    // A first launch: play before the greeting's button; the start's calls
+    // answered once the connection stood, the wait failed meanwhile, and the
+    // run moved under the error panel.
+    {"PlayBeforeTheGreetingsButton",
+     "first; control 0; restart-home 38; control 19; wait 1640; control 24; refuse 3; wait 96; double 19; long 113"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Found, ExplorerRegression, ::testing::ValuesIn(kReproducers),
