@@ -64,6 +64,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
     };
     if (flag == "--help" || flag == "-h") {
       o.help = true;
+    } else if (flag == "--version") {
+      o.version = true;
     } else if (flag == "--server") {
       o.server = value();
       if (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0) {
@@ -125,7 +127,7 @@ Options Options::Parse(const std::vector<std::string>& args) {
 std::string Options::Usage() {
   return "usage: zumi [--server http://HOST:PORT] [--data-dir DIR] [--headless] [--autoplay N] [--seed N]\n"
          "            [--screenshot FILE] [--screenshot-at menu,question,result] [--frames N]\n"
-         "            [--speed X] [--size WxH] [--verbose]\n"
+         "            [--speed X] [--size WxH] [--verbose] [--version]\n"
          "\n"
          "  --server URL       play against this rating server (default: the settings, else a\n"
          "                     server of the game's own on this machine)\n"
@@ -140,7 +142,8 @@ std::string Options::Usage() {
          "  --speed X          game seconds per real second (default 1; 4 headless with --autoplay)\n"
          "  --size WxH         window size (default 540x960)\n"
          "  --scene N          start in scene N: 0 the game (default), 1 the Ravadevo\n"
-         "  --verbose          the game's log on standard error\n";
+         "  --verbose          the game's log on standard error\n"
+         "  --version          print the version and the commit it was built from\n";
 }
 
 }  // namespace app

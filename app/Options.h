@@ -29,6 +29,7 @@ struct Options {
   int width = 540;                    // --size WxH
   int height = 960;
   bool help = false;
+  bool version = false;  // --version: print the version and the commit, then exit
 
   static Options Parse(const std::vector<std::string>& args);
   static std::string Usage();

@@ -8,6 +8,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "zumi/BuildVersion.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << app::Options::Usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "zumi " << zumi::kVersion << " (commit " << zumi::kCommit << ")\n";
     return 0;
   }
   InstallSignalHandlers();

@@ -1,5 +1,6 @@
 // zumi-server: the rating hub and web service of the game.
-//   zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE]
+//   zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE] [--log-format text|json]
+//   zumi-server --version
 //   zumi-server admin [--db FILE] [--settings FILE] COMMAND ...
 #include <csignal>
 #include <cstdio>
@@ -15,24 +16,31 @@
 #include "server/RatingServer.h"
 #include "server/ServerLog.h"
 #include "server/Settings.h"
+#include "zumi/BuildVersion.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE]\n"
+    out << "usage: zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE] [--log-format text|json]\n"
            "       (port 0 picks a free port; secrets from ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN)\n"
+           "       zumi-server --version\n"
         << "       " << server::AdminUsage();
 }
 
 struct CommandLine {
     bool admin = false;
-    std::optional<std::string> listen, database, settingsFile;
+    bool version = false;
+    std::optional<std::string> listen, database, settingsFile, logFormat;
     std::vector<std::string> rest;
 };
 
 std::optional<CommandLine> Parse(int argc, char** argv) {
     CommandLine line;
     int i = 1;
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        line.version = true;
+        return line;
+    }
     if (i < argc && std::string(argv[i]) == "admin") {
         line.admin = true;
         ++i;
@@ -50,6 +58,8 @@ std::optional<CommandLine> Parse(int argc, char** argv) {
             if (!value(line.database)) return std::nullopt;
         } else if (arg == "--settings") {
             if (!value(line.settingsFile)) return std::nullopt;
+        } else if (arg == "--log-format" && !line.admin) {
+            if (!value(line.logFormat)) return std::nullopt;
         } else if (line.admin && (arg.empty() || arg[0] != '-' || !line.rest.empty())) {
             line.rest.push_back(arg);
         } else {
@@ -80,6 +90,14 @@ int main(int argc, char** argv) {
     const auto line = Parse(argc, argv);
     if (!line || (!line->admin && !line->rest.empty())) {
         Usage(std::cerr);
+        return 2;
+    }
+    if (line->version) {
+        std::cout << "zumi-server " << zumi::kVersion << " (commit " << zumi::kCommit << ")\n";
+        return 0;
+    }
+    if (line->logFormat && !server::ServerLog::SetFormat(*line->logFormat)) {
+        std::cerr << "zumi-server: --log-format is text or json\n";
         return 2;
     }
     server::Settings settings;
@@ -113,8 +131,13 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s\n", rating.Url().c_str());
     std::fflush(stdout);
-    server::ServerLog::Info("serving the hub at " + rating.Url() + "/hello, database " + settings.databasePath +
-                            (settings.adminToken.empty() ? ", operator's HTTP side off" : ", operator's HTTP side on"));
+    server::ServerLog::Info("zumi-server " + std::string(zumi::kVersion) + " (commit " + zumi::kCommit +
+                                ") serving the hub at " + rating.Url() + "/hello",
+                            {{"version", zumi::kVersion},
+                             {"commit", zumi::kCommit},
+                             {"url", rating.Url()},
+                             {"database", settings.databasePath},
+                             {"operator", settings.adminToken.empty() ? "off" : "on"}});
 
     int received = 0;
     sigwait(&signals, &received);
