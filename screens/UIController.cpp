@@ -146,6 +146,9 @@ void UIController::AttemptsOff() {
   if (fromMenu) {
     return;
   }
+  // Back in the menu: a reward video taken there starts a run from the menu,
+  // not a restart behind it.
+  Statistic::InRestartPanel = false;
   BackToMenu.Raise();
   StartBackOn();
   CanvasStartBackOn();

@@ -213,6 +213,30 @@ TEST_F(FlowGuardsScenarioTest, NothingOfTheMenuOrTheResultsCanBePressedWhileASta
   EXPECT_TRUE(RunMoving());
 }
 
+TEST_F(FlowGuardsScenarioTest, AVideoInTheMenuAfterTheOutOfAttemptsPanelOfARunsEndStartsAVisibleRun) {
+  OpenMenu();
+  scene.hub.Answer("GetAttemps", 0);  // the run end reads no attempts left
+  LoseARun();
+  ASSERT_TRUE(scene.Tap(N::RestartButton));  // the out-of-attempts panel
+  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.Tap(N::AttemptsCloseButton));  // closed: home
+  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(MenuShowing());
+  EXPECT_FALSE(Statistic::InRestartPanel);
+
+  // In the menu: play, the panel again, a video, its close: a run from the
+  // menu, with the menu gone, not a restart behind it.
+  ASSERT_TRUE(scene.Tap(N::PlayButton));
+  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.Tap("WatchAdd"));
+  scene.RunFor(10.5f);
+  scene.hub.Answer("GetAttemps", 1);
+  ASSERT_TRUE(scene.Tap("ButtonOfCLoseAdd"));
+  ASSERT_TRUE(scene.RunUntil([this] { return RunMoving(); }, 3.0f));
+  RunWatchingForAHiddenRun(1.5f);
+  EXPECT_FALSE(MenuShowing());
+}
+
 TEST_F(FlowGuardsScenarioTest, ARestartWhoseAttemptTheServerRefusesIsNotPlayedAndLeadsHome) {
   OpenMenu();
   LoseARun();
