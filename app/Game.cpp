@@ -257,6 +257,8 @@ void Game::ShutDown() {
   shutDown_ = true;
   // The scene's components hold the connection and the client: they go first.
   engine::Engine::Reset();
+  // The preferences are written behind the game's back: all of them are on the disk before it ends.
+  if (!engine::Prefs::Save()) engine::Log::Error("Prefs: some values could not be stored on the disk");
   autoplay_.reset();
   hub_.reset();
   http_.reset();

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 
 namespace engine {
 namespace {
@@ -51,6 +52,11 @@ void Application::NotifyPause(bool paused) {
   }
   S().paused = paused;
   Lifecycle::ApplicationPause(paused);
+  if (paused) {
+    // A phone may end a game in the background without a word: what the
+    // pause hooks stored goes to the disk now.
+    Prefs::Save();
+  }
 }
 
 bool Application::isPaused() { return S().paused; }

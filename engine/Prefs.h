@@ -27,8 +27,9 @@ class Prefs {
   static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void DeleteAll() { Store().DeleteAll(); }
-  // Writes are durable already; kept for code written against engines that buffer.
-  static void Save() {}
+  // Waits until every write so far is on the disk (they are written behind the
+  // game's back, see PrefsStore); false when the disk refused them.
+  static bool Save() { return Store().Flush(); }
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -70,12 +71,63 @@ TEST(PrefsTest, ValuesSurviveReopeningTheFile) {
     EXPECT_EQ(Prefs::GetString("GUID"), "0f8fad5b-d9cb-469f-a165-70867728950e");
     EXPECT_EQ(Prefs::GetInt("allScore"), 1234);
     Prefs::SetInt("allScore", 1500);
-    // A second connection sees the write at once: it was committed before SetInt returned.
+    EXPECT_EQ(Prefs::GetInt("allScore"), 1500);  // from memory at once
+    // Save() returns once the write is on the disk: a second store reading the file sees it.
+    ASSERT_TRUE(Prefs::Save());
     PrefsStore other(path);
     EXPECT_EQ(other.GetInt("allScore"), 1500);
   }
   Prefs::OpenInMemory();
   EXPECT_EQ(Prefs::GetInt("allScore"), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrefsTest, WritesNeverWaitForTheDiskAndNoneIsLostOnClose) {
+  const auto dir = TempDir("prefs-behind");
+  const std::string path = (dir / "prefs.db").string();
+  { PrefsStore create(path); }
+  // Another process holds the file locked: a write that went to the disk
+  // first would wait for the lock (and fail after the busy timeout).
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    PrefsStore store(path);
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(store.SetInt("BestScore", i));
+    EXPECT_TRUE(store.SetString("GUID", "0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_TRUE(store.SetInt("Sound", 1));
+    EXPECT_TRUE(store.DeleteKey("Sound"));
+    EXPECT_EQ(store.GetInt("BestScore"), 99);
+    EXPECT_FALSE(store.HasKey("Sound"));
+    ASSERT_EQ(sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(locker);
+    store.SetInt("allScore", 7);
+  }  // closing the store commits what is left
+  PrefsStore reopened(path);
+  EXPECT_EQ(reopened.GetInt("BestScore"), 99);
+  EXPECT_EQ(reopened.GetString("GUID"), "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(reopened.GetInt("allScore"), 7);
+  EXPECT_FALSE(reopened.HasKey("Sound"));
+  // DeleteAll, then a new value: the file ends as memory does.
+  reopened.DeleteAll();
+  reopened.SetInt("FirstDeath", 2);
+  ASSERT_TRUE(reopened.Flush());
+  PrefsStore third(path);
+  EXPECT_FALSE(third.HasKey("GUID"));
+  EXPECT_EQ(third.GetInt("FirstDeath"), 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PrefsTest, GoingToTheBackgroundPutsEveryWriteOnTheDisk) {
+  const auto dir = TempDir("prefs-pause");
+  const std::string path = (dir / "prefs.db").string();
+  ASSERT_TRUE(Prefs::OpenFile(path));
+  Prefs::SetInt("FirstDeath", 3);
+  Application::NotifyPause(true);
+  PrefsStore other(path);  // what a relaunch after the phone ended the game would read
+  EXPECT_EQ(other.GetInt("FirstDeath"), 3);
+  Application::NotifyPause(false);
+  Prefs::OpenInMemory();
   std::filesystem::remove_all(dir);
 }
 
