@@ -9,6 +9,7 @@
 
 #include "analytics/AnalyticsSink.h"
 #include "analytics/EventFile.h"
+#include "app/ARTour.h"
 #include "app/Autoplay.h"
 #include "app/RatingServerChoice.h"
 #include "app/UrlOpener.h"
@@ -22,6 +23,9 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/ar/BoxPrint.h"
+#include "engine/ar/CameraTracker.h"
+#include "engine/ar/PictureFiles.h"
 #include "engine/sdl/Display.h"
 #include "engine/sdl/EventPump.h"
 #include "engine/sdl/FrameRenderer.h"
@@ -118,8 +122,23 @@ void Game::SetUp() {
   hub_ = std::make_unique<net::HubConnection>(settings.hubUrl, hubOptions);
   http_ = std::make_unique<net::HttpClient>();
   scenes::MainScene::Register({hub_.get(), http_.get()});
-  scenes::RavadevoScene::Register();
+  OpenCamera();
+  scenes::RavadevoScene::Register(tracking_);
   engine::SceneManager::LoadScene(options_.scene);
+
+  if (options_.arTour) {
+    Autoplayer::Tapper tap = [](engine::Vector2 at) { return engine::sdl::EventPump::Tap(at); };
+    tour_ = std::make_unique<ARTour>(std::cout, std::move(tap));
+    if (!options_.screenshotAt.empty()) {
+      tour_->onMoment = [this](std::string_view moment) {
+        for (const auto& wanted : options_.screenshotAt) {
+          if (wanted == moment) {
+            pendingShots_.push_back(ShotFile(moment));
+          }
+        }
+      };
+    }
+  }
 
   if (options_.autoplay > 0) {
     Autoplayer::Tapper tap = [](engine::Vector2 at) { return engine::sdl::EventPump::Tap(at); };
@@ -134,6 +153,29 @@ void Game::SetUp() {
       };
     }
   }
+}
+
+void Game::OpenCamera() {
+  if (options_.camera.empty() && options_.cameraFile.empty()) {
+    return;  // the AR view's simulated tracking (key T)
+  }
+  std::unique_ptr<engine::ar::FrameSource> frames = options_.camera.empty()
+                                                        ? engine::ar::FramesFromFile(options_.cameraFile)
+                                                        : engine::ar::CameraDevice(options_.camera);
+  // Tried once now, so that a wrong name is told at once rather than in the AR view.
+  if (!frames->Open()) {
+    throw std::runtime_error(frames->error());
+  }
+  frames->Close();
+  // The box's print as the build drew it; drawn here again when it is not there.
+  engine::ar::ReferenceImage print;
+  print.name = std::string(scenes::RavadevoNames::PizzaBoxImage);
+  print.width = scenes::RavadevoNumbers::PizzaBoxSize.x;
+  const std::filesystem::path file = std::filesystem::path(ZUMI_AR_ASSETS_DIR) / "PizzaBoxTop.png";
+  std::error_code ec;
+  print.picture = std::filesystem::exists(file, ec) ? engine::ar::LoadPicture(file) : engine::ar::BoxPrint::Reference();
+  engine::Log::Info("AR view: tracking the pizza box in the " + frames->description());
+  tracking_ = std::make_shared<engine::ar::CameraTracker>(std::move(frames), std::vector{std::move(print)});
 }
 
 void Game::OpenDisplay() {
@@ -216,9 +258,12 @@ int Game::Run() {
     if (autoplay_) {
       autoplay_->Frame();
     }
+    if (tour_) {
+      tour_->Frame();
+    }
     ++frame;
     const bool lastFrame = engine::Application::isQuitRequested() || (options_.frames && frame >= *options_.frames) ||
-                           (autoplay_ && autoplay_->finished());
+                           (autoplay_ && autoplay_->finished()) || (tour_ && tour_->finished());
     if (lastFrame && !options_.screenshot.empty() && options_.screenshotAt.empty()) {
       pendingShots_.push_back(options_.screenshot);
     }
@@ -246,6 +291,9 @@ int Game::Run() {
   if (autoplay_ && !autoplay_->succeeded()) {
     exitCode_ = autoplay_->finished() ? 1 : exitCode_;
   }
+  if (tour_ && tour_->finished() && !tour_->succeeded()) {
+    exitCode_ = 1;
+  }
   ShutDown();
   return exitCode_;
 }
@@ -260,6 +308,8 @@ void Game::ShutDown() {
   // The preferences are written behind the game's back: all of them are on the disk before it ends.
   if (!engine::Prefs::Save()) engine::Log::Error("Prefs: some values could not be stored on the disk");
   autoplay_.reset();
+  tour_.reset();
+  tracking_.reset();  // after the scene that used it: its worker stops here
   hub_.reset();
   http_.reset();
   embedded_.reset();

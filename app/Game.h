@@ -14,6 +14,9 @@
 namespace analytics {
 class EventFile;
 }
+namespace engine {
+class ImageTrackingSource;
+}
 namespace engine::sdl {
 class Display;
 class EventPump;
@@ -26,6 +29,7 @@ class HubConnection;
 
 namespace app {
 
+class ARTour;
 class Autoplayer;
 class EmbeddedServer;
 
@@ -46,6 +50,7 @@ class Game {
  private:
   void SetUp();
   void OpenDisplay();
+  void OpenCamera();
   void Render(bool present);
   void Capture(const std::filesystem::path& file);
   std::filesystem::path ShotFile(std::string_view moment) const;
@@ -61,6 +66,8 @@ class Game {
   std::unique_ptr<engine::sdl::EventPump> pump_;
   std::unique_ptr<engine::sdl::FrameRenderer> renderer_;
   std::unique_ptr<Autoplayer> autoplay_;
+  std::unique_ptr<ARTour> tour_;
+  std::shared_ptr<engine::ImageTrackingSource> tracking_;  // the AR view's camera, when one is given
   std::vector<std::filesystem::path> pendingShots_;  // taken after this frame is drawn
   bool windowed_ = false;
   bool shutDown_ = false;

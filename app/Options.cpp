@@ -85,8 +85,10 @@ Options Options::Parse(const std::vector<std::string>& args) {
     } else if (flag == "--screenshot-at") {
       o.screenshotAt = SplitList(value());
       for (const auto& point : o.screenshotAt) {
-        if (point != "menu" && point != "question" && point != "result") {
-          throw UsageError("--screenshot-at knows menu, question and result, not \"" + point + "\"");
+        if (point != "menu" && point != "question" && point != "result" && point != "ar-search" &&
+            point != "ar-found" && point != "ar-lost" && point != "ar-again") {
+          throw UsageError("--screenshot-at knows menu, question, result, ar-search, ar-found, ar-lost and ar-again, not \"" +
+                           point + "\"");
         }
       }
     } else if (flag == "--frames") {
@@ -106,6 +108,14 @@ Options Options::Parse(const std::vector<std::string>& args) {
     } else if (flag == "--scene") {
       o.scene = Number<int>(flag, value());
       if (o.scene < 0 || o.scene > 1) throw UsageError("--scene is 0 (the game) or 1 (the Ravadevo)");
+    } else if (flag == "--camera") {
+      o.camera = value();
+      if (o.camera.empty()) throw UsageError("--camera wants a device, like /dev/video0");
+    } else if (flag == "--camera-file") {
+      o.cameraFile = value();
+      if (o.cameraFile.empty()) throw UsageError("--camera-file wants a video file or a folder of pictures");
+    } else if (flag == "--ar-tour") {
+      o.arTour = true;
     } else if (flag == "--verbose" || flag == "-v") {
       o.verbose = true;
     } else {
@@ -118,8 +128,22 @@ Options Options::Parse(const std::vector<std::string>& args) {
   if (o.autoplay > 0 && o.scene != 0) {
     throw UsageError("--autoplay plays the game, scene 0");
   }
-  if (!o.screenshotAt.empty() && o.autoplay == 0) {
-    throw UsageError("--screenshot-at takes its pictures during --autoplay");
+  if (!o.camera.empty() && !o.cameraFile.empty()) {
+    throw UsageError("--camera and --camera-file: one of them");
+  }
+  if (o.arTour && o.autoplay > 0) {
+    throw UsageError("--ar-tour and --autoplay: one of them");
+  }
+  if (o.arTour) {
+    o.scene = 1;  // the AR view is reached from the Ravadevo
+  }
+  if (!o.screenshotAt.empty() && o.autoplay == 0 && !o.arTour) {
+    throw UsageError("--screenshot-at takes its pictures during --autoplay or --ar-tour");
+  }
+  for (const auto& point : o.screenshotAt) {
+    if ((point.rfind("ar-", 0) == 0) != o.arTour) {
+      throw UsageError("--screenshot-at " + point + (o.arTour ? " is a moment of --autoplay" : " is a moment of --ar-tour"));
+    }
   }
   return o;
 }
@@ -127,7 +151,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
 std::string Options::Usage() {
   return "usage: zumi [--server http://HOST:PORT] [--data-dir DIR] [--headless] [--autoplay N] [--seed N]\n"
          "            [--screenshot FILE] [--screenshot-at menu,question,result] [--frames N]\n"
-         "            [--speed X] [--size WxH] [--verbose] [--version]\n"
+         "            [--speed X] [--size WxH] [--scene N] [--camera /dev/videoN | --camera-file PATH]\n"
+         "            [--ar-tour] [--verbose] [--version]\n"
          "\n"
          "  --server URL       play against this rating server (default: the settings, else a\n"
          "                     server of the game's own on this machine)\n"
@@ -137,11 +162,16 @@ std::string Options::Usage() {
          "  --autoplay N       play N runs by itself and print what happens\n"
          "  --seed N           seed the game's random numbers (and the autoplayer's)\n"
          "  --screenshot FILE  save the screen as PNG after --frames N frames, or at the end\n"
-         "  --screenshot-at    with --autoplay: FILE-menu.png, FILE-question.png, FILE-result.png\n"
+         "  --screenshot-at    with --autoplay: FILE-menu.png, FILE-question.png, FILE-result.png;\n"
+         "                     with --ar-tour: FILE-ar-search.png, ... at those moments\n"
          "  --frames N         stop after N frames\n"
          "  --speed X          game seconds per real second (default 1; 4 headless with --autoplay)\n"
          "  --size WxH         window size (default 540x960)\n"
          "  --scene N          start in scene N: 0 the game (default), 1 the Ravadevo\n"
+         "  --camera DEVICE    the AR view looks for the pizza box in this camera (/dev/video0)\n"
+         "  --camera-file PATH ... or in a video file or a folder of pictures (played in a loop)\n"
+         "  --ar-tour          walk into the AR view by itself and print when the box is found\n"
+         "                     and lost; with --screenshot-at ar-search,ar-found,ar-lost,ar-again\n"
          "  --verbose          the game's log on standard error\n"
          "  --version          print the version and the commit it was built from\n";
 }

@@ -26,6 +26,9 @@ struct Options {
   std::optional<double> speed;        // --speed X: game seconds per real second
   bool verbose = false;               // --verbose: the game's log on standard error
   int scene = 0;                      // --scene N: the scene to start in (0 the game, 1 the Ravadevo)
+  std::string camera;                 // --camera /dev/videoN: the AR view tracks the box in this camera's picture
+  std::filesystem::path cameraFile;   // --camera-file PATH: ... or in a video file or a folder of pictures
+  bool arTour = false;                // --ar-tour: walks into the AR view by itself and reports the box
   int width = 540;                    // --size WxH
   int height = 960;
   bool help = false;

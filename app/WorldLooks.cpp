@@ -241,9 +241,9 @@ void DrawShadow(WorldView& view, Vector3 above, float radius, float groundY) {
 }
 
 void DrawBird(WorldView& view, const BirdPose& pose) {
-  const Vector3 up{0, 1, 0};
-  const Vector3 f = Vector3(pose.forward.x, 0, pose.forward.z).normalized();
-  const Vector3 forward = f.sqrMagnitude() > 0 ? f : Vector3(0, 0, 1);
+  const Vector3 up = pose.up.sqrMagnitude() > 1e-6f ? pose.up.normalized() : Vector3(0, 1, 0);
+  const Vector3 along = pose.forward - up * Vector3::Dot(pose.forward, up);
+  const Vector3 forward = along.sqrMagnitude() > 1e-6f ? along.normalized() : Vector3::Cross(Vector3(1, 0, 0), up).normalized();
   const Vector3 right = Vector3::Cross(up, forward);
   const float s = pose.scale;
   const float squash = engine::Mathf::Clamp01(pose.squash);
@@ -378,6 +378,7 @@ Look LookOf(const GameObject& object, WorldView& view) {
     pose.position = object.transform().position();
     pose.forward = object.transform().forward();
     pose.time = engine::Time::time();
+    pose.up = object.transform().up();
     pose.bob = std::abs(std::sin(pose.time * 2.0f + static_cast<float>(name.size()))) * 0.12f;
     pose.body = RunnerColour(name);
     DrawBird(view, pose);

@@ -12,7 +12,8 @@ namespace app {
 
 struct BirdPose {
   engine::Vector3 position;
-  engine::Vector3 forward{0, 0, 1};  // horizontal facing
+  engine::Vector3 forward{0, 0, 1};  // facing, across `up`
+  engine::Vector3 up{0, 1, 0};       // the ground's up (a tilted box in the AR view tilts it)
   float scale = 1.0f;
   engine::Color body = engine::Color::FromBytes(255, 184, 40);
   float bob = 0.0f;      // up and down while riding, world units

@@ -30,6 +30,32 @@ const ImageTrackingSource& ImageTracker::source() const {
   return source_ != nullptr ? *source_ : static_cast<const ImageTrackingSource&>(Simulated());
 }
 
+ImageTrackingSource& ImageTracker::mutableSource() {
+  return source_ != nullptr ? *source_ : static_cast<ImageTrackingSource&>(Simulated());
+}
+
+void ImageTracker::SetSource(std::shared_ptr<ImageTrackingSource> source) {
+  const bool running = running_;
+  Run(false);
+  source_ = std::move(source);
+  Run(running);
+}
+
+void ImageTracker::Run(bool running) {
+  if (running_ != running) {
+    running_ = running;
+    mutableSource().SetRunning(running);
+  }
+}
+
+std::shared_ptr<const CameraPicture> ImageTracker::Picture() const {
+  return running_ ? source().Picture() : nullptr;
+}
+
+void ImageTracker::OnEnable() { Run(true); }
+
+void ImageTracker::OnDestroy() { Run(false); }
+
 void ImageTracker::Update(float /*deltaTime*/) {
   if (usesSimulation() && Input::GetKeyDown(toggleKey)) {
     const std::string& image = !toggleImage.empty() ? toggleImage : (targets.empty() ? toggleImage : targets.front().image);
@@ -41,6 +67,7 @@ void ImageTracker::Update(float /*deltaTime*/) {
 }
 
 void ImageTracker::Apply() {
+  mutableSource().BeginFrame();
   const ImageTrackingSource& from = source();
   for (const Target& target : targets) {
     if (target.object == nullptr || target.object->isDestroyed()) {
@@ -49,8 +76,7 @@ void ImageTracker::Apply() {
     const bool tracked = from.IsTracked(target.image);
     if (tracked) {
       if (auto pose = from.PoseOf(target.image)) {
-        target.object->transform().SetLocalPosition(pose->position);
-        target.object->transform().SetLocalRotation(pose->rotation);
+        Place(*target.object, *pose);
       }
     }
     if (target.object->activeSelf() != tracked) {
@@ -59,7 +85,23 @@ void ImageTracker::Apply() {
   }
 }
 
+void ImageTracker::Place(GameObject& object, const ImagePose& pose) const {
+  Transform& t = object.transform();
+  if (pose.space == ImagePose::Space::Camera) {
+    if (camera == nullptr || camera->isDestroyed()) {
+      return;  // nothing to place it from: it stays where the scene put it
+    }
+    const Transform& eye = camera->transform();
+    t.SetPosition(eye.TransformPoint(pose.position));
+    t.SetRotation(eye.rotation() * pose.rotation);
+    return;
+  }
+  t.SetLocalPosition(pose.position);
+  t.SetLocalRotation(pose.rotation);
+}
+
 void ImageTracker::OnDisable() {
+  Run(false);
   if (isDestroyed() || gameObject().isDestroyed()) {
     return;  // going away with its scene: the targets go too
   }

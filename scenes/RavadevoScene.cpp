@@ -10,6 +10,7 @@
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/CameraBackground.h"
 #include "engine/ImageTracker.h"
 #include "engine/Quaternion.h"
 #include "engine/Rigidbody.h"
@@ -187,6 +188,7 @@ struct Parts {
   GameObject* arCamera = nullptr;
   GameObject* session = nullptr;
   GameObject* questionPoint = nullptr;
+  bool cameraTracking = false;  // a real camera's picture: the box itself is in it
 };
 
 void BuildStartGroup(Parts& p) {
@@ -398,10 +400,14 @@ void BuildRavadevoCanvas(Parts& p) {
 
 void BuildAR(Parts& p) {
   GameObject& arWorld = GameObject::Create("ARWorld", *p.scene3);
+  // The target's origin is the middle of the box's print (its top), as the tracker
+  // reports it; the scene stands the box on the ground when nothing moves it.
   GameObject& target = GameObject::Create(std::string(N::ImageTarget), arWorld);
+  target.transform().SetLocalPosition({0.0f, R::PizzaBoxSize.y, 0.0f});
   target.SetActive(false);  // on only while the tracker sees the box
   p.out.ImageTarget = &target;
-  B::Prop(&target, "PizzaBox", {0.0f, R::PizzaBoxSize.y / 2, 0.0f}, R::PizzaBoxSize);
+  GameObject& box = B::Prop(&target, "PizzaBox", {0.0f, -R::PizzaBoxSize.y / 2, 0.0f}, R::PizzaBoxSize);
+  box.SetActive(!p.cameraTracking);  // through a camera, the real box is in the picture
 
   GameObject& holder = GameObject::Create("ARRunners", arWorld);
   auto& total = holder.AddComponent<ARzumiScript>();
@@ -413,9 +419,8 @@ void BuildAR(Parts& p) {
   GameObject* inFront[4];
   for (int i = 0; i < 4; ++i) {
     const float x = R::ARRunnerX[i];
-    onBox[i] = &RunnerFigure(target, std::string("RunnerOnBox") + colours[i], {x, R::PizzaBoxSize.y, 0.0f},
-                             R::ARRunnerSize);
-    inFront[i] = &RunnerFigure(target, std::string("RunnerBest") + colours[i], {x, 0.0f, R::BestRunnerZ},
+    onBox[i] = &RunnerFigure(target, std::string("RunnerOnBox") + colours[i], {x, 0.0f, 0.0f}, R::ARRunnerSize);
+    inFront[i] = &RunnerFigure(target, std::string("RunnerBest") + colours[i], {x, -R::PizzaBoxSize.y, R::BestRunnerZ},
                                R::ARRunnerSize);
   }
   for (RunnerDisplay* display : {static_cast<RunnerDisplay*>(&total), static_cast<RunnerDisplay*>(&best)}) {
@@ -428,9 +433,10 @@ void BuildAR(Parts& p) {
   // A little bird flies to and fro over the runners on the box, brushing their heads.
   std::vector<Vector3> toAndFro;
   for (int pass = 0; pass < 12; ++pass) {
-    toAndFro.push_back({pass % 2 == 0 ? R::ARBirdReach : -R::ARBirdReach, R::ARBirdHeight, 0.0f});
+    toAndFro.push_back({pass % 2 == 0 ? R::ARBirdReach : -R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f});
   }
-  GameObject& arBird = B::Prop(&target, N::ARBird, {-R::ARBirdReach, R::ARBirdHeight, 0.0f}, {0.3f, 0.3f, 0.3f});
+  GameObject& arBird =
+      B::Prop(&target, N::ARBird, {-R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f}, {0.3f, 0.3f, 0.3f});
   arBird.tag = "Jump";
   arBird.GetComponent<engine::BoxCollider>()->isTrigger = true;
   arBird.AddComponent<engine::Rigidbody>().isKinematic = true;
@@ -466,8 +472,13 @@ void BuildAR(Parts& p) {
 
   GameObject& search = B::Box(canvas, N::SearchPanel, 60, 1250, 960, 300, S::CardDark).gameObject();
   words.Text1 = &B::Label(search, "SearchText", 40, 20, 880, 170, S::HeadingSize - 6, S::Light);
-  B::Bilingual(search, "SearchHint", 40, 200, 880, 80, S::SmallSize, S::AccentSoft,
-               "НА КОМПЬЮТЕРЕ: КЛАВИША T ПОКАЗЫВАЕТ КАМЕРЕ КОРОБКУ", "ON A COMPUTER: KEY T SHOWS THE BOX TO THE CAMERA");
+  if (p.cameraTracking) {
+    B::Bilingual(search, "SearchHint", 40, 200, 880, 80, S::SmallSize, S::AccentSoft,
+                 "НАВЕДИ КАМЕРУ НА РИСУНОК С КРЫШКИ КОРОБКИ", "AIM THE CAMERA AT THE PRINT ON THE BOX'S LID");
+  } else {
+    B::Bilingual(search, "SearchHint", 40, 200, 880, 80, S::SmallSize, S::AccentSoft,
+                 "НА КОМПЬЮТЕРЕ: КЛАВИША T ПОКАЗЫВАЕТ КАМЕРЕ КОРОБКУ", "ON A COMPUTER: KEY T SHOWS THE BOX TO THE CAMERA");
+  }
   arui.SearchPanel = &search;
   arui.ImageTarget = &target;
 
@@ -494,12 +505,14 @@ void BuildAR(Parts& p) {
 
 }  // namespace
 
-void RavadevoScene::Register() {
-  engine::SceneManager::Register(BuildIndex, std::string(Name), [](engine::Scene& scene) { Build(scene); });
+void RavadevoScene::Register(std::shared_ptr<engine::ImageTrackingSource> tracking) {
+  engine::SceneManager::Register(BuildIndex, std::string(Name),
+                                 [tracking](engine::Scene& scene) { Build(scene, tracking); });
 }
 
-RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/) {
+RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/, std::shared_ptr<engine::ImageTrackingSource> tracking) {
   Parts p;
+  p.cameraTracking = tracking != nullptr;
   GameObject& showcase = GameObject::Create(std::string(N::Showcase));
   p.out.MejScene = &showcase.AddComponent<MejScene>();
   p.out.StartGame = &showcase.AddComponent<StartGame>();
@@ -523,6 +536,9 @@ RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/) {
 
   GameObject& session = GameObject::Create(std::string(N::ARSession));
   p.out.ImageTracker = &session.AddComponent<engine::ImageTracker>();
+  p.out.ImageTracker->camera = &arCamera;
+  p.out.ImageTracker->SetSource(std::move(tracking));
+  arCamera.AddComponent<engine::CameraBackground>().tracker = p.out.ImageTracker;
   p.session = &session;
 
   p.scene1 = &GameObject::Create(std::string(N::Scene1));

@@ -4,8 +4,10 @@
 // courses, the mascot's welcome, a bird race and a quick quiz) and the AR group
 // (the pizza box seen through the camera with the unlocked runners on it).
 //
-// The AR view's image tracking is the simulated one of engine::ImageTracker: the
-// key T (or ImageTracker::Simulated() in tests) puts the pizza box's image in view.
+// The AR view's image tracking is the source the app hands over (the camera tracker
+// of engine/ar), else the simulated one of engine::ImageTracker: the key T (or
+// ImageTracker::Simulated() in tests) puts the pizza box's image in view. The AR
+// camera carries a CameraBackground, so a camera's picture is drawn behind the view.
 
 #include <memory>
 #include <string_view>
@@ -16,6 +18,7 @@ namespace engine {
 class AnimatorController;
 class GameObject;
 class ImageTracker;
+class ImageTrackingSource;
 class Scene;
 }  // namespace engine
 namespace runner {
@@ -197,10 +200,11 @@ class RavadevoScene {
   static constexpr int BuildIndex = 1;
   static constexpr std::string_view Name = "Ravadevo";
 
-  // Registers scene 1 with the engine's SceneManager under BuildIndex.
-  static void Register();
+  // Registers scene 1 with the engine's SceneManager under BuildIndex; the AR view
+  // tracks with `tracking` (nullptr: the simulated source).
+  static void Register(std::shared_ptr<engine::ImageTrackingSource> tracking = nullptr);
   // Fills the scene being built (what the registered builder does).
-  static RavadevoLayout Build(engine::Scene& scene);
+  static RavadevoLayout Build(engine::Scene& scene, std::shared_ptr<engine::ImageTrackingSource> tracking = nullptr);
 };
 
 }  // namespace scenes

@@ -14,6 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   chromium
+  # the AR view's image tracking: only the OpenCV modules it uses
+  libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
+  libopencv-videoio-dev libopencv-imgcodecs-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/CameraBackground.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/GameObject.h"
@@ -61,16 +62,29 @@ Color ColorOfName(std::string_view name) {
 
 }  // namespace
 
-std::optional<Camera3D> FindCamera(const Scene& scene) {
+const GameObject* FindCameraObject(const Scene& scene) {
   for (const auto& root : scene.roots()) {
     if (const GameObject* camera = FindCameraIn(*root)) {
-      Camera3D c;
-      c.position = camera->transform().position();
-      c.rotation = camera->transform().rotation();
-      return c;
+      return camera;
     }
   }
+  return nullptr;
+}
+
+std::optional<Camera3D> FindCamera(const Scene& scene) {
+  if (const GameObject* camera = FindCameraObject(scene)) {
+    Camera3D c;
+    c.position = camera->transform().position();
+    c.rotation = camera->transform().rotation();
+    return c;
+  }
   return std::nullopt;
+}
+
+std::shared_ptr<const CameraPicture> CameraPictureOf(const Scene& scene) {
+  const GameObject* camera = FindCameraObject(scene);
+  const auto* background = camera != nullptr ? camera->GetComponent<CameraBackground>() : nullptr;
+  return background != nullptr ? background->Picture() : nullptr;
 }
 
 void DressScene(const Scene& scene, WorldView& view, const LookFunction& look) {
@@ -104,7 +118,11 @@ void DrawColliders(const GameObject& object, WorldView& view) {
 }
 
 FrameRenderer::FrameRenderer(Display& display)
-    : display_(display), painter_(display.renderer()), text_(display.renderer()), ui_(painter_, text_) {
+    : display_(display),
+      painter_(display.renderer()),
+      text_(display.renderer()),
+      ui_(painter_, text_),
+      cameraBackdrop_(display.renderer()) {
   const char* choice = std::getenv("ZUMI_WORLD");
   const bool software = choice != nullptr && std::strcmp(choice, "software") == 0;
   if (!display.offscreen() && !software) {
@@ -116,17 +134,30 @@ FrameRenderer::FrameRenderer(Display& display)
 
 FrameRenderer::~FrameRenderer() = default;
 
-void FrameRenderer::RenderScene(const Scene& scene, const Camera3D& camera, const LookFunction& look) {
+void FrameRenderer::RenderScene(const Scene& scene, const Camera3D& camera, const LookFunction& look,
+                                const CameraPicture* picture) {
   const Viewport& v = display_.viewport();
   const Rect whole{0, 0, static_cast<float>(v.outputWidth), static_cast<float>(v.outputHeight)};
   painter_.opacity = 1.0f;
   world_.fogColor = sky.horizon;
-  world_.Begin(camera, whole);
-  if (backdrop) {
+  const bool throughCamera = picture != nullptr && !picture->empty();
+  Camera3D seen = camera;
+  if (throughCamera) {
+    seen.verticalFov = CameraBackdrop::VerticalFov(*picture, whole);  // the scene lines up with the picture
+  }
+  world_.Begin(seen, whole);
+  if (backdrop && !throughCamera) {
     backdrop(world_);
   }
   DressScene(scene, world_, look);
   DressScene(SceneManager::persistentScene(), world_, look);
+  if (throughCamera) {
+    // The AR view: the camera's picture in place of the sky, the scene over it by the
+    // painter (the card's world is drawn over an opaque sky).
+    cameraBackdrop_.Draw(painter_, *picture, whole);
+    world_.Draw(painter_);
+    return;
+  }
   if (glWorld_ && glWorld_->Draw(world_, sky.top, sky.horizon, v.outputWidth, v.outputHeight)) {
     return;
   }
@@ -139,7 +170,8 @@ void FrameRenderer::Render(const LookFunction& look, const Selectable* pressed, 
   painter_.Clear(theme::Letterbox);
   const Scene& scene = SceneManager::GetActiveScene();
   const std::optional<Camera3D> camera = FindCamera(scene);
-  RenderScene(scene, camera.value_or(fallbackCamera), look);
+  const std::shared_ptr<const CameraPicture> picture = CameraPictureOf(scene);
+  RenderScene(scene, camera.value_or(fallbackCamera), look, picture.get());
   ui_.Draw(display_.viewport(), pressed, time);
   videoSound_.Update(ui_.shownVideos());
   text_.EndFrame();

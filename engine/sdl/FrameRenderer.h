@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/CameraPicture.h"
+#include "engine/sdl/CameraBackdrop.h"
 #include "engine/sdl/Display.h"
 #include "engine/sdl/GlWorld.h"
 #include "engine/sdl/Painter.h"
@@ -35,6 +37,9 @@ using LookFunction = std::function<Look(const GameObject&, WorldView&)>;
 // The camera of a scene: the active object tagged "MainCamera" (or named "Main Camera",
 // "MainCamera" or "Camera"), looking along its forward axis.
 std::optional<Camera3D> FindCamera(const Scene& scene);
+const GameObject* FindCameraObject(const Scene& scene);
+// The AR view's camera picture, when the scene's camera has a CameraBackground that has one.
+std::shared_ptr<const CameraPicture> CameraPictureOf(const Scene& scene);
 // Walks the scene's active objects, asking the look function about each.
 void DressScene(const Scene& scene, WorldView& view, const LookFunction& look);
 // The generic look: solid box colliders as boxes, spheres and capsules as round shapes.
@@ -67,8 +72,11 @@ class FrameRenderer {
 
   // Draws the active scene and the interface (nothing is presented).
   void Render(const LookFunction& look, const Selectable* pressed, float time);
-  // Draws one scene with a given camera, for tests and tools.
-  void RenderScene(const Scene& scene, const Camera3D& camera, const LookFunction& look);
+  // Draws one scene with a given camera, for tests and tools. With a camera picture,
+  // the picture is drawn behind the scene in place of the sky and the backdrop, and the
+  // camera's field of view is made the picture's (CameraBackdrop).
+  void RenderScene(const Scene& scene, const Camera3D& camera, const LookFunction& look,
+                   const CameraPicture* picture = nullptr);
 
  private:
   Display& display_;
@@ -78,6 +86,7 @@ class FrameRenderer {
   UiRenderer ui_;
   WorldView world_;
   VideoSound videoSound_;
+  CameraBackdrop cameraBackdrop_;
 };
 
 }  // namespace engine::sdl

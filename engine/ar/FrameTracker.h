@@ -1,0 +1,57 @@
+#pragma once
+// The tracking from frame to frame: each frame's detections (ImageDetector) become,
+// for every reference picture, tracked or lost, with steadied corners (CornerSmoother)
+// and the camera-relative pose they give (SolvePose). A picture is found in the first
+// frame it is detected in and lost after `lostAfter` frames in a row without it.
+// No thread of its own: CameraTracker runs it on its worker; tests call it directly.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/CameraPicture.h"
+#include "engine/ImageTracker.h"
+#include "engine/ar/CornerSmoother.h"
+#include "engine/ar/ImageDetector.h"
+#include "engine/ar/ReferenceImage.h"
+
+namespace engine::ar {
+
+struct TrackedImage {
+  std::string name;
+  bool tracked = false;
+  std::optional<ImagePose> pose;  // while tracked: camera-relative, corners steadied
+  Detection detection;            // this frame's own, unsteadied
+};
+
+class FrameTracker {
+ public:
+  struct Settings {
+    ImageDetector::Settings detector;
+    CornerSmoother::Settings smoother;
+    int lostAfter = 2;  // frames in a row without the picture
+  };
+
+  explicit FrameTracker(std::vector<ReferenceImage> references);
+  FrameTracker(std::vector<ReferenceImage> references, Settings settings);
+
+  // One frame taken at `seconds` (any clock that only goes forward).
+  const std::vector<TrackedImage>& Process(const CameraPicture& frame, double seconds);
+  const std::vector<TrackedImage>& images() const { return images_; }
+  // Everything lost: a new start (the camera was closed and opened again).
+  void Reset();
+
+ private:
+  struct State {
+    CornerSmoother smoother;
+    int misses = 0;
+  };
+  Settings settings_;
+  std::vector<ReferenceImage> references_;
+  ImageDetector detector_;
+  std::vector<State> states_;
+  std::vector<TrackedImage> images_;
+};
+
+}  // namespace engine::ar
