@@ -73,7 +73,8 @@ bool Rescue(World& world, double seconds) {
   while (world.wall() < end) {
     if (world.MenuReady()) return true;
     if (Statistic::isGameStart && world.ui() != nullptr && !world.ui()->isDestroyed()) {
-      world.Run(0.5);  // a run ends by itself when nobody answers
+      world.TapAnswer(false);  // a run on screen ends at its next check zone
+      world.Run(0.5);
       continue;
     }
     const auto controls = world.VisibleControls();
@@ -194,7 +195,7 @@ void Finish(World& world, Monitor& monitor) {
     return;
   }
   world.RunUntil([&] { return world.game()->temp7 != nullptr && world.hub().Idle(); }, 5.0);
-  world.Run(1.0);
+  world.Run(0.3);
   monitor.CheckAttempts();
   monitor.CheckPoints();
 }

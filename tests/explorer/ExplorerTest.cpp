@@ -1,5 +1,5 @@
 // The explorer's own tests and its budget run. The budget plays
-// ZUMI_EXPLORE_SEQUENCES sequences (300 unless set) from the seed
+// ZUMI_EXPLORE_SEQUENCES sequences (300 unless set, 30 in a sanitized build) from the seed
 // ZUMI_EXPLORE_SEED (1 unless set); every 25th seed also plays a frame-rate
 // trial. A violation is shrunk and printed as a reproducer line:
 //   reproducer: later; control 3; ...
@@ -96,9 +96,6 @@ constexpr std::uint64_t kDefaultBudget = 300;
 #endif
 
 TEST(Explorer, Budget) {
-  // Until the mends of the faults it finds first (a double tap on play spends
-  // two attempts) are in, the budget runs when asked for.
-  if (std::getenv("ZUMI_EXPLORE_SEQUENCES") == nullptr) GTEST_SKIP() << "set ZUMI_EXPLORE_SEQUENCES";
   const std::uint64_t count = EnvNumber("ZUMI_EXPLORE_SEQUENCES", kDefaultBudget);
   const std::uint64_t firstSeed = EnvNumber("ZUMI_EXPLORE_SEED", 1);
   const bool shrink = EnvNumber("ZUMI_EXPLORE_SHRINK", 1) != 0;

@@ -72,6 +72,7 @@ World::World(unsigned seed, bool firstLaunch) : folder_(NewFolder()) {
 }
 
 World::~World() {
+  engine::SceneManager::sceneLoaded().Unsubscribe(loadedSubscription_);
   fixture_.reset();  // the scene first: it holds the hub
   hub_.reset();
   methods_.reset();
@@ -80,10 +81,28 @@ World::~World() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
+game::GameManager* World::game() const {
+  if (!partsKnown_) {
+    game_ = fixture_->gameManager();
+    ui_ = fixture_->uiController();
+    partsKnown_ = true;
+  }
+  return game_;
+}
+
+screens::UIController* World::ui() const {
+  game();
+  return ui_;
+}
+
 void World::LoadScene() {
+  engine::SceneManager::sceneLoaded().Unsubscribe(loadedSubscription_);
+  loadedSubscription_ = engine::SceneManager::sceneLoaded().Subscribe([this](int) { partsKnown_ = false; });
+  partsKnown_ = false;
   scenes::MainScene::Register({hub_.get(), &fixture_->http});
   scenes::RavadevoScene::Register();
   engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+  partsKnown_ = false;
   if (afterLoad) afterLoad();
 }
 
@@ -167,7 +186,7 @@ void World::Heal() {
   hub_->Heal();
   hub_->SetServerUp(true);
   serverBackAt_.reset();
-  fps_ = 60;
+  fps_ = kHealthyFps;
 }
 
 std::string World::PeriodAt(std::int64_t ms) {

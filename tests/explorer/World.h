@@ -75,7 +75,9 @@ class World {
   // The server goes away now and comes back after `seconds` of wall time.
   void ServerGoneFor(double seconds);
   bool serverGone() const { return serverBackAt_.has_value(); }
+  // The faults end; frames at kHealthyFps from now on.
   void Heal();
+  static constexpr int kHealthyFps = 30;
   // The rating period (as the server names it) and its end at a server time.
   static std::string PeriodAt(std::int64_t ms);
   static std::int64_t PeriodEndAt(std::int64_t ms);
@@ -102,8 +104,9 @@ class World {
   // A panel faded fully in.
   static bool Shown(const engine::Animator* panel);
   testsupport::SceneFixture& fixture() { return *fixture_; }
-  game::GameManager* game() const { return fixture_->gameManager(); }
-  screens::UIController* ui() const { return fixture_->uiController(); }
+  // Looked up once per load of a scene (the search walks the whole scene).
+  game::GameManager* game() const;
+  screens::UIController* ui() const;
 
   // Called after every frame and after every (re)load of scene 0.
   std::function<void()> afterFrame;
@@ -128,6 +131,11 @@ class World {
   double nextGameTick_ = 1.0;
   double nextServerTick_ = 1.0;
   std::optional<double> serverBackAt_;
+
+  mutable bool partsKnown_ = false;
+  mutable game::GameManager* game_ = nullptr;
+  mutable screens::UIController* ui_ = nullptr;
+  std::uint64_t loadedSubscription_ = 0;
 };
 
 }  // namespace explorer
