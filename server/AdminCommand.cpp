@@ -31,6 +31,9 @@ void PrintStatus(Store& store, const Settings& settings, std::ostream& out) {
         << "app version:      " << rules.versionOfApp << "\n"
         << "question list:    version " << (questions ? questions->version : 0) << "\n"
         << "players:          " << store.LoadPlayers().size() << "\n";
+    const ScoreRefusals refused = LoadRefusals(store);
+    out << "refused scores:   " << refused.implausible << " implausible, " << refused.checkValue
+        << " with a wrong check value, " << refused.closed << " while closed, " << refused.other << " other\n";
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ public:
         Timed([&] { inner_->UpdatePlayer(player); });
     }
     void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
-                  const std::optional<PeriodRecord>& finished) override {
-        Timed([&] { inner_->Rollover(newPeriodId, winner, atMs, finished); });
+                  const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) override {
+        Timed([&] { inner_->Rollover(newPeriodId, winner, atMs, finished, keepCreditsSinceMs); });
     }
     std::vector<WinnerRecord> Winners() override { return inner_->Winners(); }
     std::vector<PeriodRecord> Periods() override { return inner_->Periods(); }

@@ -66,6 +66,35 @@ int PublishQuestionList(Store& store, const std::string& plainJson, int64_t nowM
     return release.version;
 }
 
+namespace {
+struct RefusalKey {
+    const char* name;
+    int64_t ScoreRefusals::*field;
+};
+constexpr RefusalKey kRefusalKeys[] = {{"implausible", &ScoreRefusals::implausible},
+                                       {"checkValue", &ScoreRefusals::checkValue},
+                                       {"closed", &ScoreRefusals::closed},
+                                       {"other", &ScoreRefusals::other}};
+}  // namespace
+
+ScoreRefusals LoadRefusals(Store& store) {
+    ScoreRefusals refusals;
+    for (const auto& key : kRefusalKeys)
+        refusals.*key.field = ToInt(store.GetMeta(std::string("refused.") + key.name)).value_or(0);
+    return refusals;
+}
+
+void StoreRefusals(Store& store, const ScoreRefusals& refusals) {
+    for (const auto& key : kRefusalKeys)
+        store.SetMeta(std::string("refused.") + key.name, std::to_string(refusals.*key.field));
+}
+
+nlohmann::json RefusalsJson(const ScoreRefusals& refusals) {
+    auto object = nlohmann::json::object();
+    for (const auto& key : kRefusalKeys) object[key.name] = refusals.*key.field;
+    return object;
+}
+
 nlohmann::json ClaimsJson(const std::vector<WinnerRecord>& winners) {
     auto list = nlohmann::json::array();
     for (const auto& w : winners) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "server/Metrics.h"
 #include "server/Settings.h"
 #include "server/Store.h"
 
@@ -34,6 +35,11 @@ void StoreRatingOpen(Store& store, bool open);
 void StoreVersionOfApp(Store& store, int version);
 // Validates the list (QuestionListError), stores it as the next version and returns that version.
 int PublishQuestionList(Store& store, const std::string& plainJson, int64_t nowMs);
+
+// The counts of refused scores, kept as meta "refused.<reason>".
+ScoreRefusals LoadRefusals(Store& store);
+void StoreRefusals(Store& store, const ScoreRefusals& refusals);
+nlohmann::json RefusalsJson(const ScoreRefusals& refusals);
 
 // The winners and their claims as the operator sees them (contact data included: for the
 // operator's eyes, never for the log).

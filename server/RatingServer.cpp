@@ -4,6 +4,7 @@
 
 #include "server/RatingServer.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "server/ConnectionRegistry.h"
+#include "server/DatabaseLock.h"
 #include "server/HubMethods.h"
 #include "server/HubSession.h"
 #include "server/MeteredStore.h"
@@ -43,6 +45,8 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t kMaxHttpBody = 8 * 1024 * 1024;
+constexpr std::size_t kMaxHttpHeader = 8 * 1024;  // request line and header fields together
+constexpr auto kHttpDrainTimeout = std::chrono::seconds(2);
 constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
 
 class WsSession;
@@ -139,7 +143,7 @@ private:
             message_.clear();
             Apply(Handle(text));
         }
-        if (!closing_ && !closeAfterWrites_) Read();
+        if (!closing_ && !closeAfterWrites_ && !finished_) Read();
     }
 
     // A fault of ours on one client's message closes that connection only, never the I/O thread
@@ -166,14 +170,29 @@ private:
     }
 
     void Queue(std::string frame) {
-        if (closing_) return;
+        if (closing_ || finished_) return;
+        // A client that sends calls and never reads its answers gets no unbounded queue.
+        if (outboxBytes_ + frame.size() > shared_.settings.maxOutgoingBytes)
+            return Drop("its answers waiting to be sent passed " +
+                        std::to_string(shared_.settings.maxOutgoingBytes) + " bytes");
+        outboxBytes_ += frame.size();
         outbox_.push_back(std::move(frame));
     }
 
+    // Ends a connection whose client does not take what is sent: no close message, which
+    // would only wait behind the rest.
+    void Drop(const std::string& why) {
+        if (finished_) return;
+        ServerLog::Warning("dropped a hub connection that does not read: " + why);
+        closing_ = false;
+        Finish();
+    }
+
     void FlushOrClose() {
-        if (writing_ || closing_) return;
+        if (writing_ || closing_ || finished_) return;
         if (!outbox_.empty()) {
             writing_ = true;
+            writeStarted_ = SteadyClock::now();
             // One record per WebSocket message: a client may not join records across messages.
             ws_.async_write(asio::buffer(outbox_.front()),
                             beast::bind_front_handler(&WsSession::OnWrite, shared_from_this()));
@@ -181,6 +200,7 @@ private:
         }
         if (closeAfterWrites_) {
             closing_ = true;
+            writeStarted_ = SteadyClock::now();
             ws_.async_close(websocket::close_reason(closeCode_),
                             beast::bind_front_handler(&WsSession::OnClose, shared_from_this()));
         }
@@ -189,6 +209,7 @@ private:
     void OnWrite(beast::error_code ec, std::size_t) {
         writing_ = false;
         if (ec) return Finish();
+        outboxBytes_ -= outbox_.front().size();
         outbox_.pop_front();
         lastSent_ = SteadyClock::now();
         FlushOrClose();
@@ -205,13 +226,16 @@ private:
     }
 
     void OnTick() {
-        if (finished_ || closing_) return;
+        if (finished_) return;
         const auto now = SteadyClock::now();
         const auto& s = shared_.settings;
         auto elapsed = [&](SteadyClock::time_point since) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
         };
-        if (!closeAfterWrites_) {
+        // A write (or the closing handshake) that a client does not take in time ends it.
+        if ((writing_ || closing_) && elapsed(writeStarted_) >= s.writeTimeoutMs)
+            return Drop("a write waited " + std::to_string(elapsed(writeStarted_)) + " ms");
+        if (!closeAfterWrites_ && !closing_) {
             if (!hub_.HandshakeDone()) {
                 if (elapsed(started_) >= s.handshakeTimeoutMs) {
                     Queue(HubSession::HandshakeErrorFrame("Handshake was canceled."));
@@ -251,6 +275,8 @@ private:
     beast::flat_buffer buffer_;
     std::string message_;
     std::deque<std::string> outbox_;
+    std::size_t outboxBytes_ = 0;
+    SteadyClock::time_point writeStarted_;
     bool writing_ = false;
     bool closing_ = false;
     bool closeAfterWrites_ = false;
@@ -276,14 +302,18 @@ private:
     void Read() {
         parser_.emplace();
         parser_->body_limit(kMaxHttpBody);
+        parser_->header_limit(kMaxHttpHeader);
         stream_.expires_after(kHttpIdleTimeout);
         http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpSession::OnRead, shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, std::size_t) {
         if (ec == http::error::end_of_stream) return Shutdown();
-        if (ec == http::error::body_limit) return Reply(MakeText(413, "The request is too large.\n", false));
-        if (ec) return;  // a broken or timed-out request: drop the socket
+        if (ec) {
+            // A request the parser refuses gets its status, then the connection closes.
+            if (const int status = StatusOfBrokenRequest(ec)) return Reply(MakeText(status, TextOfStatus(status), false));
+            return;  // the peer left or went quiet: drop the socket
+        }
         http::request<http::string_body> request = parser_->release();
         if (websocket::is_upgrade(request)) return Upgrade(std::move(request));
 
@@ -326,6 +356,28 @@ private:
 
     using Response = http::response<http::string_body>;
 
+    // 0 for errors that are not the request's fault (a timeout, the peer gone).
+    int StatusOfBrokenRequest(beast::error_code ec) const {
+        if (ec.category() != beast::http::make_error_code(http::error::bad_target).category()) return 0;
+        if (ec == http::error::end_of_stream || ec == http::error::partial_message) return 0;
+        if (ec == http::error::body_limit) return 413;
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            // Over the limit before the request line ended: the target is what is too long.
+            const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+            return seen.find("\r\n") == std::string_view::npos ? 414 : 431;
+        }
+        return 400;  // a garbage request line, a bad field, a bad Content-Length, ...
+    }
+
+    static std::string TextOfStatus(int status) {
+        switch (status) {
+            case 413: return "The request is too large.\n";
+            case 414: return "The request's target is too long.\n";
+            case 431: return "The request's header fields are too large.\n";
+            default: return "The request is malformed.\n";
+        }
+    }
+
     static std::shared_ptr<Response> MakeText(int status, std::string body, bool keepAlive) {
         auto response = std::make_shared<Response>(static_cast<http::status>(status), 11);
         response->set(http::field::server, "zumi-server");
@@ -347,14 +399,25 @@ private:
                           });
     }
 
+    // Ends our side, then reads what the client may still be sending until it closes (or a
+    // moment passes), so the answer is not lost to a reset.
     void Shutdown() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kHttpDrainTimeout);
+        Drain();
+    }
+
+    void Drain() {
+        stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec) self->Drain();
+        });
     }
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::array<char, 4096> drain_{};
     Shared& shared_;
 };
 
@@ -375,18 +438,41 @@ struct RatingServer::Impl {
     std::optional<Control> control;
     std::optional<asio::basic_socket_acceptor<tcp, Control>> acceptor;
     std::optional<asio::basic_waitable_timer<SteadyClock, asio::wait_traits<SteadyClock>, Control>> ruleTimer;
+    std::optional<asio::basic_waitable_timer<SteadyClock, asio::wait_traits<SteadyClock>, Control>> acceptPause;
     std::vector<std::thread> threads;
     uint16_t port = 0;
     bool running = false;
+    std::unique_ptr<DatabaseLock> lock;
+    // Failed accepts in a row; the first of a spell is logged, and the spell's end.
+    int64_t acceptFailures = 0;
 
     void Accept() {
         acceptor->async_accept(asio::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-                ServerLog::Warning("accept failed: " + ec.message());
-            } else {
-                std::make_shared<HttpSession>(std::move(socket), *shared)->Run();
+            if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+            if (ec) return AcceptFailed(ec);
+            if (acceptFailures > 0) {
+                ServerLog::Info("accepting connections again after " + std::to_string(acceptFailures) +
+                                " failed accepts");
+                acceptFailures = 0;
             }
+            std::make_shared<HttpSession>(std::move(socket), *shared)->Run();
+            Accept();
+        });
+    }
+
+    // Out of descriptors (or memory) the next accept fails at once again: wait before it, longer
+    // the longer the spell lasts, and say so once.
+    void AcceptFailed(beast::error_code ec) {
+        if (acceptFailures++ == 0) {
+            const bool outOfDescriptors = ec == asio::error::no_descriptors || ec.value() == ENFILE;
+            ServerLog::Warning(std::string("accept failed: ") + ec.message() +
+                               (outOfDescriptors ? "; waiting for connections to close before accepting more"
+                                                 : "; retrying"));
+        }
+        const int64_t waitMs = std::min<int64_t>(1000, 10 * acceptFailures);
+        acceptPause->expires_after(std::chrono::milliseconds(waitMs));
+        acceptPause->async_wait([this](beast::error_code waited) {
+            if (waited || !acceptor->is_open()) return;
             Accept();
         });
     }
@@ -423,6 +509,8 @@ uint16_t RatingServer::Start() {
     auto& i = *impl_;
     if (i.running) return i.port;
     const Settings& s = i.settings;
+    // One server to a database file: a second one would keep its own copy of the players.
+    i.lock = std::make_unique<DatabaseLock>(s.databasePath);
     i.metrics = std::make_unique<Metrics>(HubMethods::Names());
     i.rating = std::make_unique<RatingService>(
         s, std::make_unique<MeteredStore>(std::make_unique<SqliteStore>(s.databasePath), *i.metrics), i.clock);
@@ -452,6 +540,7 @@ uint16_t RatingServer::Start() {
     i.port = i.acceptor->local_endpoint().port();
 
     i.ruleTimer.emplace(*i.control);
+    i.acceptPause.emplace(*i.control);
     i.ArmRuleTimer();
     i.Accept();
     for (int t = 0; t < std::max(1, s.ioThreads); ++t) i.threads.emplace_back([&io = *i.io] { io.run(); });
@@ -468,6 +557,7 @@ void RatingServer::Stop() {
         beast::error_code ignored;
         i.acceptor->close(ignored);
         i.ruleTimer->cancel();
+        i.acceptPause->cancel();
     });
     std::vector<std::shared_ptr<WsSession>> live;
     {
@@ -488,6 +578,7 @@ void RatingServer::Stop() {
     i.threads.clear();
     i.acceptor.reset();
     i.ruleTimer.reset();
+    i.acceptPause.reset();
     i.control.reset();
     // Handlers never run hold the last sessions; they go with the context, while `shared` lives.
     i.io.reset();
@@ -495,6 +586,8 @@ void RatingServer::Stop() {
         const std::lock_guard lock(i.shared->sessionsMutex);
         i.shared->sessions.clear();
     }
+    // Nothing writes any more; another server may take the file.
+    i.lock.reset();
 }
 
 uint16_t RatingServer::Port() const { return impl_->port; }

@@ -6,6 +6,7 @@
 
 #include "game/cipher/PayloadCipher.h"
 #include "server/HubError.h"
+#include "server/QuestionList.h"
 #include "server/ServerLog.h"
 
 namespace server {
@@ -15,6 +16,8 @@ constexpr int64_t kMaxScore = std::numeric_limits<int32_t>::max();
 constexpr std::size_t kMaxNameLength = 100;
 constexpr std::size_t kMaxCityLength = 100;
 constexpr std::size_t kMaxNumberLength = 32;
+// Open credits kept per player; beyond it the oldest go (a period ends long before).
+constexpr std::size_t kMaxOpenCredits = 500;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
@@ -56,9 +59,9 @@ std::string ClaimField(const std::string& value, const char* label, std::size_t 
 }  // namespace
 
 RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, std::shared_ptr<const Clock> clock)
-    : settings_(std::move(settings)), store_(std::move(store)), clock_(std::move(clock)) {
-    // A key the cipher refuses would only show up at the first score; say so at start instead.
-    (void)game::EncryptString(settings_.payloadKey, "");
+    : settings_(std::move(settings)), store_(std::move(store)), clock_(std::move(clock)), plausibility_(settings_) {
+    // A key the game cannot share would only show up at the first score; say so at start instead.
+    CheckPayloadKey(settings_.payloadKey);
 
     const std::lock_guard lock(mutex_);
     rules_ = LiveRules::Load(*store_, settings_);
@@ -77,6 +80,7 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
         store_->SetMeta("period", periodId_);
     }
     LoadQuestionsLocked();
+    refusals_ = LoadRefusals(*store_);
     AdvanceLocked(now);
     store_->ChangedElsewhere();  // what we wrote ourselves is no news
 }
@@ -146,13 +150,16 @@ void RatingService::AdvanceLocked(int64_t now) {
             winner->decidedAtMs = now;
         }
     }
-    store_->Rollover(current.id, winner, now, finished);
+    // Runs that may still be going on bring their points into the new period; older credits go.
+    const int64_t keepCreditsSince = now - plausibility_.LongestRunMs(QuestionsPerRunLocked());
+    store_->Rollover(current.id, winner, now, finished, keepCreditsSince);
     periodId_ = current.id;
     plannedEndMs_ = current.endMs;
     index_.Clear();
     for (auto& [guid, player] : players_) {
         player.score = 0;
         player.scoredAtMs = now;
+        std::erase_if(player.credits, [&](const RunCredit& c) { return c.startedAtMs < keepCreditsSince; });
         index_.Set(player.id, 0, now);
     }
     if (winner) {
@@ -198,18 +205,37 @@ void RatingService::LoadQuestionsLocked() {
     const auto latest = store_->LatestQuestions();
     if (!latest) {
         questionsVersion_ = 0;
+        questionsInList_ = 0;
         encryptedQuestions_.reset();
         return;
     }
     if (latest->version == questionsVersion_ && encryptedQuestions_) return;
     questionsVersion_ = latest->version;
     encryptedQuestions_ = game::EncryptString(settings_.payloadKey, latest->plainJson);
+    std::size_t count = 0;
+    try {
+        ValidateQuestionList(latest->plainJson, &count);
+    } catch (const QuestionListError&) {
+        count = 0;  // published lists were checked; an older file's list only counts as none
+    }
+    questionsInList_ = static_cast<int>(std::min<std::size_t>(count, 100000));
+}
+
+// A run has at most as many questions as the bank it plays: the game's built-in one or the list
+// published here.
+int RatingService::QuestionsPerRunLocked() const { return std::max(settings_.questionsPerRun, questionsInList_); }
+
+void RatingService::SaveRefusalsLocked() {
+    if (!refusalsChanged_) return;
+    StoreRefusals(*store_, refusals_);
+    refusalsChanged_ = false;
 }
 
 void RatingService::Tick() {
     const std::lock_guard lock(mutex_);
     RefreshLocked();
     AdvanceLocked(clock_->NowMs());
+    SaveRefusalsLocked();
 }
 
 // --- players ------------------------------------------------------------------------------
@@ -267,8 +293,12 @@ void RatingService::Registration(const PlayerText& user) {
     std::string name = user.name ? Trimmed(*user.name) : std::string();
     if (Utf8Length(name) > kMaxNameLength) throw HubError("The player's name is too long.");
     p.name = name.empty() ? "Player" : name;
-    // The game registers a player the server has forgotten with the best score it kept.
-    p.score = WholeScore(user.score);
+    // The game registers a player the server has forgotten with the score it kept. Nothing vouches
+    // for it, so it does not go on the rating: it becomes one credit, worth at most a whole run,
+    // that the game's next checked "SetScore" can spend.
+    const int64_t claimed = WholeScore(user.score);
+    p.score = 0;
+    if (claimed > 0) p.credits.push_back(RunCredit{now, claimed});
     p.scoredAtMs = now;
     p.attempts = settings_.initialAttempts;
     p.attemptsStampMs = now;
@@ -403,14 +433,18 @@ void RatingService::ReduceAttempt(const PlayerText& user) {
     if (p.attempts <= 0) throw HubError("No play attempts left.");
     if (p.attempts >= settings_.maxAttempts) p.attemptsStampMs = now;  // the refill clock starts
     --p.attempts;
+    // The run starts now: its points may come with this or any later "SetScore".
+    p.credits.push_back(RunCredit{now, std::nullopt});
+    if (p.credits.size() > kMaxOpenCredits) p.credits.erase(p.credits.begin());
     SaveLocked(p);
 }
 
 void RatingService::SetScore(const PlayerText& user, const std::string& encryptedScore) {
     ZUMI_RULES_PROLOGUE();
     // Every refusal is counted by why, for the operator.
-    auto refuse = [](int64_t& counter, const char* why) {
+    auto refuse = [this](int64_t& counter, const char* why) {
         ++counter;
+        refusalsChanged_ = true;
         throw HubError(why);
     };
     if (!rules_.ratingOpen) refuse(refusals_.closed, "The rating is closed.");
@@ -421,6 +455,7 @@ void RatingService::SetScore(const PlayerText& user, const std::string& encrypte
         score = WholeScore(user.score);
     } catch (const HubError&) {
         ++refusals_.other;
+        refusalsChanged_ = true;
         throw;
     }
     std::string decrypted;
@@ -432,6 +467,14 @@ void RatingService::SetScore(const PlayerText& user, const std::string& encrypte
     if (decrypted != std::to_string(score)) refuse(refusals_.checkValue, "The score does not match its check value.");
     // The score is the period's running total: a lower one is an older copy and loses nothing.
     if (score <= p.score) return;
+    if (settings_.plausibilityEnabled) {
+        // Only runs started since the last rise can raise the total, and by no more than they
+        // can have scored; the rise spends them all.
+        const int64_t allowed = plausibility_.Allowance(p.credits, now, QuestionsPerRunLocked());
+        if (p.credits.empty() || score - p.score > allowed)
+            refuse(refusals_.implausible, "The score is more than the runs started can have scored.");
+    }
+    p.credits.clear();
     p.score = score;
     p.scoredAtMs = now;
     SaveLocked(p);
@@ -591,6 +634,11 @@ std::vector<PeriodPlace> RatingService::TopTen() {
 std::size_t RatingService::PlayerCount() {
     const std::lock_guard lock(mutex_);
     return players_.size();
+}
+
+ScoreRefusals RatingService::RefusedScores() {
+    const std::lock_guard lock(mutex_);
+    return refusals_;
 }
 
 }  // namespace server

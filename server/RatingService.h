@@ -13,6 +13,7 @@
 #include "server/Overrides.h"
 #include "server/PlayerText.h"
 #include "server/RankIndex.h"
+#include "server/ScorePlausibility.h"
 #include "server/Settings.h"
 #include "server/Store.h"
 
@@ -78,7 +79,8 @@ public:
     // The finished rating periods with their final top ten, oldest first.
     std::vector<PeriodRecord> Periods();
     std::size_t PlayerCount();
-    // "SetScore" refusals since the start, by why.
+    // "SetScore" refusals, by why: kept in the database (so the operator's command line sees
+    // them too), written by the tick, so a crash may lose the last second's.
     ScoreRefusals RefusedScores();
     // The period running now, brought up to date.
     struct PeriodNow {
@@ -126,6 +128,8 @@ private:
     int64_t AdDayAt(int64_t now) const;
     void SaveLocked(const PlayerRecord& player);
     void LoadQuestionsLocked();
+    int QuestionsPerRunLocked() const;
+    void SaveRefusalsLocked();
 
     Settings settings_;
     std::unique_ptr<Store> store_;
@@ -138,9 +142,12 @@ private:
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;
     std::optional<int64_t> plannedEndMs_;  // of the running period, as last seen
-    ScoreRefusals refusals_;
     int questionsVersion_ = 0;
+    int questionsInList_ = 0;
     std::optional<std::string> encryptedQuestions_;
+    ScorePlausibility plausibility_;
+    ScoreRefusals refusals_;
+    bool refusalsChanged_ = false;
 };
 
 }  // namespace server

@@ -33,6 +33,13 @@ int IntIn(const json& value, const std::string& key, int low, int high) {
     return static_cast<int>(v);
 }
 
+double Fraction(const json& value, const std::string& key, double low, double high) {
+    if (!value.is_number()) Fail(key, "expected a number");
+    const double v = value.get<double>();
+    if (!std::isfinite(v) || v < low || v > high) Fail(key, "out of range");
+    return v;
+}
+
 bool Bool(const json& value, const std::string& key) {
     if (!value.is_boolean()) Fail(key, "expected true or false");
     return value.get<bool>();
@@ -84,14 +91,14 @@ int64_t ParseUtcTime(const std::string& text) {
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &consumed) != 6 ||
         consumed != 19)
         throw SettingsError("time \"" + text + "\": expected YYYY-MM-DDTHH:MM:SSZ");
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         throw SettingsError("time \"" + text + "\": out of range");
     const std::string zone = text.substr(19);
     int64_t offsetSeconds = 0;
     if (zone != "Z") {
         int oh = 0, om = 0, used = 0;
         if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') ||
-            std::sscanf(zone.c_str() + 1, "%2d:%2d%n", &oh, &om, &used) != 2 || used != 5 || oh > 23 || om > 59)
+            std::sscanf(zone.c_str() + 1, "%2d:%2d%n", &oh, &om, &used) != 2 || used != 5 || oh < 0 || oh > 23 || om < 0 || om > 59)
             throw SettingsError("time \"" + text + "\": expected a zone of Z or +HH:MM");
         offsetSeconds = (oh * 3600 + om * 60) * (zone[0] == '-' ? -1 : 1);
     }
@@ -171,6 +178,15 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
                 else return false;
                 return true;
             });
+        } else if (k == "plausibility") {
+            ForEachKey(v, key, [&](const std::string& k2, const json& v2, const std::string& key2) {
+                if (k2 == "enabled") s.plausibilityEnabled = Bool(v2, key2);
+                else if (k2 == "margin") s.plausibilityMargin = Fraction(v2, key2, 0.0, 100.0);
+                else if (k2 == "timeScale") s.plausibilityTimeScale = Fraction(v2, key2, 0.01, 1000.0);
+                else if (k2 == "questionsPerRun") s.questionsPerRun = IntIn(v2, key2, 1, 100000);
+                else return false;
+                return true;
+            });
         } else if (k == "hub") {
             ForEachKey(v, key, [&](const std::string& k2, const json& v2, const std::string& key2) {
                 if (k2 == "keepAliveSeconds") s.keepAliveMs = SecondsToMs(v2, key2, 0.01);
@@ -178,6 +194,8 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
                 else if (k2 == "handshakeTimeoutSeconds") s.handshakeTimeoutMs = SecondsToMs(v2, key2, 0.01);
                 else if (k2 == "maxMessageBytes") s.maxMessageBytes = static_cast<std::size_t>(IntIn(v2, key2, 256, 16 << 20));
                 else if (k2 == "ioThreads") s.ioThreads = IntIn(v2, key2, 1, 64);
+                else if (k2 == "maxOutgoingBytes") s.maxOutgoingBytes = static_cast<std::size_t>(IntIn(v2, key2, 4096, 1 << 30));
+                else if (k2 == "writeTimeoutSeconds") s.writeTimeoutMs = SecondsToMs(v2, key2, 0.01);
                 else return false;
                 return true;
             });
@@ -201,6 +219,15 @@ Settings LoadSettings(const std::filesystem::path& file, Settings defaults) {
 
 void ParseListenAddress(Settings& settings, const std::string& hostAndPort) {
     ParseListen(settings, hostAndPort, "listen");
+}
+
+void CheckPayloadKey(const std::string& key) {
+    const bool ok = key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!ok) {
+        throw SettingsError("setting \"payloadKey\" (or ZUMI_PAYLOAD_KEY): expected 32 lowercase hexadecimal characters, got " +
+                            std::to_string(key.size()) + " characters" +
+                            (key.size() == 32 ? " that are not all 0-9 and a-f" : ""));
+    }
 }
 
 void ApplyEnvironment(Settings& s) {

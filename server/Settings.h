@@ -40,12 +40,23 @@ struct Settings {
     // Question list published at start when nothing was published yet; empty for none.
     std::string questionsSeedPath;
 
+    // The plausibility rule of scores (ScorePlausibility): a rise of a total needs runs started
+    // since the last rise and is at most what they can have scored.
+    bool plausibilityEnabled = true;
+    double plausibilityMargin = 0.25;    // the game's fastest play, stretched by this much
+    double plausibilityTimeScale = 1.0;  // game seconds per real second (a game run faster in tests)
+    int questionsPerRun = 106;           // the game's largest question bank (the English one)
+
     // Hub connection rules.
     int64_t keepAliveMs = 15000;
     int64_t clientTimeoutMs = 30000;
     int64_t handshakeTimeoutMs = 15000;
     std::size_t maxMessageBytes = 32 * 1024;
     int ioThreads = 2;
+    // Answers waiting for a client that does not read: beyond this many bytes, or a write that
+    // takes longer than this, the connection is dropped.
+    std::size_t maxOutgoingBytes = 1024 * 1024;
+    int64_t writeTimeoutMs = 10000;
 };
 
 struct SettingsError : std::runtime_error {
@@ -61,6 +72,9 @@ void ApplySettingsJson(Settings& settings, const std::string& jsonText, const st
 void ParseListenAddress(Settings& settings, const std::string& hostAndPort);
 // ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN override the secrets when set.
 void ApplyEnvironment(Settings& settings);
+// Throws SettingsError unless the payload key is 32 lowercase hexadecimal characters (the message
+// never holds the key).
+void CheckPayloadKey(const std::string& key);
 
 // "2025-01-06T00:00:00Z" or with an offset "+03:00" -> Unix milliseconds. Throws SettingsError.
 int64_t ParseUtcTime(const std::string& text);

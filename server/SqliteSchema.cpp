@@ -28,6 +28,14 @@ CREATE TABLE IF NOT EXISTS period_places(
   score INTEGER NOT NULL,
   PRIMARY KEY(period_id, place));
 )sql",
+    // 2: the runs started whose points have not been taken yet (the plausibility rule of scores).
+    R"sql(
+CREATE TABLE IF NOT EXISTS run_credits(
+  player_id INTEGER NOT NULL,
+  started_at INTEGER NOT NULL,
+  fixed_points INTEGER);
+CREATE INDEX IF NOT EXISTS run_credits_by_player ON run_credits(player_id);
+)sql",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == kSchemaVersion);
 

@@ -4,6 +4,8 @@
 
 #include "server/SqliteSchema.h"
 
+#include <unordered_map>
+
 namespace server {
 namespace {
 
@@ -56,6 +58,10 @@ private:
         sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     void BindOne(int i, std::nullptr_t) { sqlite3_bind_null(stmt_, i); }
+    void BindOne(int i, const std::optional<int64_t>& v) {
+        if (v) sqlite3_bind_int64(stmt_, i, *v);
+        else sqlite3_bind_null(stmt_, i);
+    }
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -111,7 +117,7 @@ struct SqliteStore::Impl {
     std::unique_ptr<Statement> selectPlayers, insertPlayer, updatePlayer, resetScores, insertWinner,
         selectWinners, claimWins, insertPeriod, insertPlace, selectPeriods, selectPlaces, insertQuestions,
         latestQuestions, allQuestions, getMeta, setMeta, deleteMeta, dataVersion,
-        begin, commit, rollback;
+        selectCredits, deleteCredits, insertCredit, pruneCredits, begin, commit, rollback;
     int64_t lastDataVersion = 0;
 
     ~Impl() {
@@ -119,6 +125,7 @@ struct SqliteStore::Impl {
         insertWinner.reset(); selectWinners.reset(); claimWins.reset(); insertQuestions.reset();
         insertPeriod.reset(); insertPlace.reset(); selectPeriods.reset(); selectPlaces.reset();
         latestQuestions.reset(); allQuestions.reset(); getMeta.reset(); setMeta.reset(); deleteMeta.reset(); dataVersion.reset();
+        selectCredits.reset(); deleteCredits.reset(); insertCredit.reset(); pruneCredits.reset();
         begin.reset(); commit.reset(); rollback.reset();
         if (db) sqlite3_close(db);
     }
@@ -128,6 +135,11 @@ struct SqliteStore::Impl {
         const int64_t v = dataVersion->Step() ? dataVersion->Int(0) : 0;
         dataVersion->Reset();
         return v;
+    }
+
+    void WriteCredits(const PlayerRecord& p) {
+        deleteCredits->Bind(p.id).Run();
+        for (const RunCredit& c : p.credits) insertCredit->Bind(p.id, c.startedAtMs, c.fixedPoints).Run();
     }
 
     // Runs `work` in one transaction; rolls back when it throws.
@@ -204,6 +216,12 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
         "INSERT INTO meta(key, value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     i.deleteMeta = std::make_unique<Statement>(db, "DELETE FROM meta WHERE key=?");
     i.dataVersion = std::make_unique<Statement>(db, "PRAGMA data_version");
+    i.selectCredits = std::make_unique<Statement>(db,
+        "SELECT player_id, started_at, fixed_points FROM run_credits ORDER BY player_id, started_at, rowid");
+    i.deleteCredits = std::make_unique<Statement>(db, "DELETE FROM run_credits WHERE player_id=?");
+    i.insertCredit = std::make_unique<Statement>(db,
+        "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
+    i.pruneCredits = std::make_unique<Statement>(db, "DELETE FROM run_credits WHERE started_at<?");
     i.begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
     i.commit = std::make_unique<Statement>(db, "COMMIT");
     i.rollback = std::make_unique<Statement>(db, "ROLLBACK");
@@ -230,22 +248,39 @@ std::vector<PlayerRecord> SqliteStore::LoadPlayers() {
         p.createdAtMs = s.Int(10);
         players.push_back(std::move(p));
     }
+    std::unordered_map<int64_t, PlayerRecord*> byId;
+    for (auto& p : players) byId[p.id] = &p;
+    auto& c = impl_->selectCredits->Bind();
+    while (c.Step()) {
+        const auto it = byId.find(c.Int(0));
+        if (it == byId.end()) continue;
+        RunCredit credit;
+        credit.startedAtMs = c.Int(1);
+        if (!c.IsNull(2)) credit.fixedPoints = c.Int(2);
+        it->second->credits.push_back(credit);
+    }
     return players;
 }
 
 void SqliteStore::InsertPlayer(PlayerRecord& p) {
-    impl_->insertPlayer->Bind(p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
-                              p.adDay, p.adCredits, p.createdAtMs).Run();
-    p.id = sqlite3_last_insert_rowid(impl_->db);
+    impl_->Transaction([&] {
+        impl_->insertPlayer->Bind(p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs,
+                                  p.adAttempts, p.adDay, p.adCredits, p.createdAtMs).Run();
+        p.id = sqlite3_last_insert_rowid(impl_->db);
+        impl_->WriteCredits(p);
+    });
 }
 
 void SqliteStore::UpdatePlayer(const PlayerRecord& p) {
-    impl_->updatePlayer->Bind(p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts, p.adDay,
-                              p.adCredits, p.id).Run();
+    impl_->Transaction([&] {
+        impl_->updatePlayer->Bind(p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
+                                  p.adDay, p.adCredits, p.id).Run();
+        impl_->WriteCredits(p);
+    });
 }
 
 void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
-                           const std::optional<PeriodRecord>& finished) {
+                           const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) {
     impl_->Transaction([&] {
         if (finished) {
             impl_->insertPeriod->Bind(finished->startMs, finished->endMs, finished->players).Run();
@@ -257,6 +292,7 @@ void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<W
             impl_->insertWinner->Bind(winner->period, winner->playerId, winner->guid, winner->score,
                                       winner->decidedAtMs).Run();
         impl_->resetScores->Bind(atMs).Run();
+        impl_->pruneCredits->Bind(keepCreditsSinceMs).Run();
         impl_->setMeta->Bind(std::string("period"), newPeriodId).Run();
     });
 }

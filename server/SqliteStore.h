@@ -18,7 +18,7 @@ public:
     void InsertPlayer(PlayerRecord& player) override;
     void UpdatePlayer(const PlayerRecord& player) override;
     void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
-                  const std::optional<PeriodRecord>& finished) override;
+                  const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) override;
     std::vector<WinnerRecord> Winners() override;
     std::vector<PeriodRecord> Periods() override;
     int ClaimWins(const std::string& guid, const WinnerClaim& claim) override;

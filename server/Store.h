@@ -10,6 +10,14 @@
 
 namespace server {
 
+// A run started with "ReduceAttempt" whose points have not been taken yet; or, with
+// `fixedPoints`, the score a re-registered player's record carried.
+struct RunCredit {
+    int64_t startedAtMs = 0;
+    std::optional<int64_t> fixedPoints;
+    bool operator==(const RunCredit&) const = default;
+};
+
 struct PlayerRecord {
     int64_t id = 0;
     std::string guid;
@@ -22,6 +30,7 @@ struct PlayerRecord {
     int64_t adDay = 0;          // index of the ad day last granted
     int adCredits = 0;          // videos started ("ReduceAdsAttempt") not yet turned into a play attempt
     int64_t createdAtMs = 0;
+    std::vector<RunCredit> credits;  // open run credits, oldest first
 };
 
 struct WinnerClaim {
@@ -64,9 +73,10 @@ public:
 
     // Ends a rating period in one transaction: keeps the finished period's final table (when it
     // was a rating period), stores the winner (when there is one), sets every score to zero as of
-    // `atMs` and records `newPeriodId` as the current period (meta "period").
+    // `atMs`, drops the run credits started before `keepCreditsSinceMs` and records `newPeriodId`
+    // as the current period (meta "period").
     virtual void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
-                          const std::optional<PeriodRecord>& finished) = 0;
+                          const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) = 0;
     virtual std::vector<WinnerRecord> Winners() = 0;
     // Every finished rating period with its top ten, oldest first.
     virtual std::vector<PeriodRecord> Periods() = 0;

@@ -185,7 +185,8 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
     auto body = [&]() {
         try {
             return json::parse(request.body);
-        } catch (const json::parse_error&) {
+        } catch (const json::exception&) {
+            // Broken JSON, or a number beyond what a double holds.
             throw std::invalid_argument("the request body is not valid JSON");
         }
     };

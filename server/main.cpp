@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include "server/AdminCommand.h"
 #include "server/RatingServer.h"
@@ -69,6 +70,28 @@ std::optional<CommandLine> Parse(int argc, char** argv) {
     return line;
 }
 
+// Every connection is a descriptor: take all the system allows this process. Returns what was
+// done, for the log.
+std::string RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return "descriptor limit unknown";
+    rlim_t wanted = limit.rlim_max;
+    if (wanted == RLIM_INFINITY) {
+        // The kernel refuses an infinite soft limit for descriptors; its own ceiling serves.
+        wanted = 1 << 20;
+        if (std::FILE* f = std::fopen("/proc/sys/fs/nr_open", "r")) {
+            unsigned long ceiling = 0;
+            if (std::fscanf(f, "%lu", &ceiling) == 1 && ceiling > 0) wanted = ceiling;
+            std::fclose(f);
+        }
+    }
+    if (limit.rlim_cur >= wanted) return "descriptor limit " + std::to_string(limit.rlim_cur);
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = wanted;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "descriptor limit " + std::to_string(before) + " (cannot raise it)";
+    return "descriptor limit raised from " + std::to_string(before) + " to " + std::to_string(wanted);
+}
+
 server::Settings Configure(const CommandLine& line) {
     server::Settings settings;
     std::string file;
@@ -113,6 +136,12 @@ int main(int argc, char** argv) {
         std::cerr << "zumi-server: no payload key: set \"payloadKey\" in the settings or ZUMI_PAYLOAD_KEY\n";
         return 2;
     }
+    try {
+        server::CheckPayloadKey(settings.payloadKey);
+    } catch (const server::SettingsError& e) {
+        std::cerr << "zumi-server: " << e.what() << "\n";
+        return 2;
+    }
 
     // The signals go to sigwait below, not to the I/O threads started after this.
     sigset_t signals;
@@ -122,6 +151,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    const std::string descriptors = RaiseDescriptorLimit();
     server::RatingServer rating(settings);
     try {
         rating.Start();
@@ -132,7 +162,7 @@ int main(int argc, char** argv) {
     std::printf("listening on %s\n", rating.Url().c_str());
     std::fflush(stdout);
     server::ServerLog::Info("zumi-server " + std::string(zumi::kVersion) + " (commit " + zumi::kCommit +
-                                ") serving the hub at " + rating.Url() + "/hello",
+                                ") serving the hub at " + rating.Url() + "/hello, " + descriptors,
                             {{"version", zumi::kVersion},
                              {"commit", zumi::kCommit},
                              {"url", rating.Url()},

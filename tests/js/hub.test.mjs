@@ -36,7 +36,7 @@ before(async () => {
   const binary = process.env.ZUMI_SERVER;
   assert.ok(binary, "ZUMI_SERVER must name the zumi-server binary");
   const settings = join(folder, "settings.json");
-  writeFileSync(settings, JSON.stringify({ payloadKey, questionsSeed: "" }));
+  writeFileSync(settings, JSON.stringify({ payloadKey, questionsSeed: "", plausibility: { enabled: false } }));
   server = spawn(binary, ["--listen", "127.0.0.1:0", "--db", join(folder, "rating.db"), "--settings", settings], {
     stdio: ["ignore", "pipe", "ignore"],
   });

@@ -28,7 +28,9 @@ constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 class RealServer {
  public:
   explicit RealServer(const json& rules) {
-    json settings = {{"listen", "127.0.0.1:0"}, {"database", (folder_ / "rating.db").string()}, {"payloadKey", kKey}};
+    json settings = {{"listen", "127.0.0.1:0"}, {"database", (folder_ / "rating.db").string()}, {"payloadKey", kKey},
+                     // these tests give scores without playing a run
+                     {"plausibility", {{"enabled", false}}}};
     settings.update(rules);
     std::ofstream(folder_ / "settings.json") << settings.dump(2);
     process_.emplace(std::vector<std::string>{"--settings", (folder_ / "settings.json").string()},

@@ -48,9 +48,9 @@ TEST_F(RatingServiceTest, RegistersAPlayerOnceAndKnowsItAfterwards) {
     EXPECT_EQ(rating->CheckUser(Player("p1")), "false");
     rating->Registration(Player("p1", 120));
     EXPECT_EQ(rating->CheckUser(Player("p1")), "true");
-    EXPECT_EQ(rating->GetScore(Player("p1")), 120);  // a forgotten player comes back with its best score
-    rating->Registration(Player("p1", 900));         // registering again changes nothing
-    EXPECT_EQ(rating->GetScore(Player("p1")), 120);
+    EXPECT_EQ(rating->GetScore(Player("p1")), 0);  // the record's score carries no check value
+    rating->Registration(Player("p1", 900));       // registering again changes nothing
+    EXPECT_EQ(rating->GetScore(Player("p1")), 0);
     EXPECT_FLOAT_EQ(rating->CountUsers(), 1.0f);
     EXPECT_THROW(rating->GetRating(Player("stranger")), HubError);
     EXPECT_FALSE(rating->CheckWinner(Player("stranger")));

@@ -32,7 +32,8 @@ protected:
     // A settings file of the tests' own, so the project's development settings play no part.
     void WriteSettings(json extra) {
         json settings = {{"payloadKey", kTestKey},
-                         {"questionsSeed", (SourceDir() / "config" / "questions_ru.json").string()}};
+                         {"questionsSeed", (SourceDir() / "config" / "questions_ru.json").string()},
+                         {"plausibility", {{"enabled", false}}}};  // scores without runs played
         settings.update(extra);
         std::ofstream(settingsFile) << settings.dump(2);
     }
@@ -172,8 +173,32 @@ TEST_F(ServerProcessTest, BadStartsSayWhyAndExitWithAnError) {
     EXPECT_EQ(RunServerCommand(ServeArguments(), {"ZUMI_PAYLOAD_KEY="}).exitCode, 2);
     WriteSettings({{"attempts", {{"maxx", 5}}}});
     EXPECT_EQ(RunServerCommand(ServeArguments()).exitCode, 2);
-    WriteSettings({{"payloadKey", "short"}});
-    EXPECT_EQ(RunServerCommand(ServeArguments()).exitCode, 1);
+}
+
+TEST_F(ServerProcessTest, APayloadKeyThatIsNot32LowercaseHexCharactersStopsTheStart) {
+    const char* const keys[] = {
+        "short",
+        "0123456789abcdef0123456789abcde",    // 31
+        "0123456789abcdef0123456789abcdef0",  // 33
+        "0123456789ABCDEF0123456789abcdef",   // upper case
+        "0123456789abcdef0123456789abcdeg",   // not hex
+        "0123456789abcdef 123456789abcdef",
+        "0123456789abcdef0123456789abcd\u00e9",  // 32 bytes, not 32 characters
+    };
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        WriteSettings({{"payloadKey", key}});
+        const auto log = dir / "stderr.txt";
+        std::filesystem::remove(log);
+        SpawnOptions options;
+        options.stderrFile = log.string();
+        EXPECT_EQ(RunServerCommand(ServeArguments(), {}, options).exitCode, 2);
+        const std::string said = ReadAll(log);
+        EXPECT_NE(said.find("expected 32 lowercase hexadecimal characters"), std::string::npos) << said;
+        EXPECT_EQ(said.find(key), std::string::npos) << "the key itself is not repeated";
+    }
+    // From the environment as well.
+    EXPECT_EQ(RunServerCommand(ServeArguments(), {"ZUMI_PAYLOAD_KEY=0123"}).exitCode, 2);
 }
 
 }  // namespace

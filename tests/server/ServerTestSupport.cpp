@@ -36,6 +36,8 @@ server::Settings TestSettings(const TempFolder& dir) {
     s.databasePath = (dir / "rating.db").string();
     s.payloadKey = kTestKey;
     s.ioThreads = 2;
+    // Most tests give scores without playing a run; the tests of the plausibility rule turn it on.
+    s.plausibilityEnabled = false;
     return s;
 }
 

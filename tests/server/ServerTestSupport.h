@@ -23,6 +23,7 @@ inline constexpr const char* kTestKey = "0123456789abcdef0123456789abcdef";
 using testsupport::RunResult;
 using testsupport::RunServerCommand;
 using testsupport::ServerProcess;
+using testsupport::SpawnOptions;
 using testsupport::TempFolder;
 
 // Settings for a server on a free loopback port with its database in `dir`.

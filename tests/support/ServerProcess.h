@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,11 +54,19 @@ inline std::filesystem::path ServerBinary() {
   return path;
 }
 
+// How the child is set up beyond its arguments and environment.
+struct SpawnOptions {
+  std::string stderrFile;  // the server's log goes here (appended); empty: /dev/null
+  // The child's descriptor limit (soft, hard), set before it starts; 0 keeps the test's.
+  rlim_t fileLimitSoft = 0;
+  rlim_t fileLimitHard = 0;
+};
+
 // Starts the server with `arguments`, its standard output into the returned
-// `stdoutFd` and its standard error into /dev/null; `environment` entries
-// ("NAME=value") are added to the child's environment.
+// `stdoutFd` and its standard error into /dev/null (or `options.stderrFile`);
+// `environment` entries ("NAME=value") are added to the child's environment.
 inline pid_t SpawnServer(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                         int& stdoutFd) {
+                         int& stdoutFd, const SpawnOptions& options = {}) {
   // Everything the child needs is prepared before the fork: other threads may be running.
   std::vector<std::string> args{ServerBinary().string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -81,9 +90,17 @@ inline pid_t SpawnServer(const std::vector<std::string>& arguments, const std::v
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     // Keep the test's output readable; the server's log is not under test here.
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      ::dup2(devNull, STDERR_FILENO);
+    const int errorFd = options.stderrFile.empty()
+                            ? ::open("/dev/null", O_WRONLY)
+                            : ::open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (errorFd >= 0) {
+      ::dup2(errorFd, STDERR_FILENO);
+    }
+    if (options.fileLimitHard != 0) {
+      const rlimit limit{options.fileLimitSoft, options.fileLimitHard};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        ::_exit(126);
+      }
     }
     for (auto& variable : variables) {
       ::putenv(variable.data());
@@ -98,9 +115,11 @@ inline pid_t SpawnServer(const std::vector<std::string>& arguments, const std::v
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
-    pid_ = SpawnServer(arguments, environment, stdoutFd_);
+  explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                         const SpawnOptions& options = {}) {
+    pid_ = SpawnServer(arguments, environment, stdoutFd_, options);
   }
+  pid_t Pid() const { return pid_; }
   // Stops the server (SIGTERM, then SIGKILL if it lingers) and reaps it.
   ~ServerProcess() {
     if (!reaped_ && pid_ > 0 && !Terminate()) {
@@ -193,9 +212,10 @@ struct RunResult {
   std::string out;
 };
 inline RunResult RunServerCommand(const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& environment = {}) {
+                                  const std::vector<std::string>& environment = {},
+                                  const SpawnOptions& options = {}) {
   int fd = -1;
-  const pid_t pid = SpawnServer(arguments, environment, fd);
+  const pid_t pid = SpawnServer(arguments, environment, fd, options);
   RunResult result;
   char chunk[4096];
   ssize_t n = 0;
