@@ -79,7 +79,10 @@ void Game::SetUp() {
     PointAt(settings, options_.server);
   } else if (!ServerConfigured(options_.server)) {
     server::ServerLog::SetQuiet(!options_.verbose);
-    embedded_ = std::make_unique<EmbeddedServer>(dataDir_, settings.payloadKey);
+    // Its score rule measures runs on the real clock: tell it how much faster this game's clock
+    // may run (an autoplay without a window runs at 4 unless told otherwise).
+    const double fastest = options_.speed.value_or(options_.autoplay > 0 ? 4.0 : 1.0);
+    embedded_ = std::make_unique<EmbeddedServer>(dataDir_, settings.payloadKey, fastest);
     PointAt(settings, embedded_->url());
   }
   shared::BuildSettings::Set(settings);

@@ -1,5 +1,6 @@
 #include "app/RatingServerChoice.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/Log.h"
@@ -42,7 +43,7 @@ bool ServerConfigured(const std::string& commandLineServer) {
   return EnvironmentHas("ZUMI_CONFIG") && !shared::BuildSettings::LoadDefault().hubUrl.empty();
 }
 
-EmbeddedServer::EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey) {
+EmbeddedServer::EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey, double gameSpeed) {
   server::Settings settings;
   const std::filesystem::path file = ServerSettingsFile();
   std::error_code error;
@@ -53,6 +54,7 @@ EmbeddedServer::EmbeddedServer(const std::filesystem::path& dataDir, const std::
   settings.listenPort = 0;
   settings.databasePath = (dataDir / "zumi-server.db").string();
   settings.adminToken.clear();  // the operator's side stays off
+  settings.plausibilityTimeScale = std::clamp(gameSpeed, 0.01, 1000.0) * settings.plausibilityTimeScale;
   if (!payloadKey.empty()) {
     settings.payloadKey = payloadKey;
   }

@@ -26,8 +26,9 @@ bool ServerConfigured(const std::string& commandLineServer);
 class EmbeddedServer {
  public:
   // Starts it on 127.0.0.1 on a free port, with `dataDir`/zumi-server.db and the
-  // game's payload key. Throws when it cannot start.
-  EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey);
+  // game's payload key; `gameSpeed` is game seconds per real second (the game's
+  // --speed), which the server's score rule allows for. Throws when it cannot start.
+  EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey, double gameSpeed = 1.0);
   ~EmbeddedServer();  // stops it
   EmbeddedServer(const EmbeddedServer&) = delete;
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;

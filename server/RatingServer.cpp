@@ -47,6 +47,8 @@ namespace {
 constexpr std::size_t kMaxHttpBody = 8 * 1024 * 1024;
 constexpr std::size_t kMaxHttpHeader = 8 * 1024;  // request line and header fields together
 constexpr auto kHttpDrainTimeout = std::chrono::seconds(2);
+// Accepts that fail again within this time of the last failure are one spell.
+constexpr auto kAcceptSpellGap = std::chrono::seconds(1);
 constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
 
 class WsSession;
@@ -117,7 +119,7 @@ private:
         shared_.metrics->ConnectionOpened();
         started_ = lastReceived_ = lastSent_ = SteadyClock::now();
         const auto& s = shared_.settings;
-        const int64_t shortest = std::min({s.keepAliveMs, s.clientTimeoutMs, s.handshakeTimeoutMs});
+        const int64_t shortest = std::min({s.keepAliveMs, s.clientTimeoutMs, s.handshakeTimeoutMs, s.writeTimeoutMs});
         tick_ = std::chrono::milliseconds(std::clamp<int64_t>(shortest / 4, 10, 1000));
         ArmTimer();
         Read();
@@ -362,9 +364,8 @@ private:
         if (ec == http::error::end_of_stream || ec == http::error::partial_message) return 0;
         if (ec == http::error::body_limit) return 413;
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-            // Over the limit before the request line ended: the target is what is too long.
-            const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-            return seen.find("\r\n") == std::string_view::npos ? 414 : 431;
+            // Over the limit before the request line was read: the target is what is too long.
+            return parser_ && parser_->get().target().empty() ? 414 : 431;
         }
         return 400;  // a garbage request line, a bad field, a bad Content-Length, ...
     }
@@ -443,17 +444,21 @@ struct RatingServer::Impl {
     uint16_t port = 0;
     bool running = false;
     std::unique_ptr<DatabaseLock> lock;
-    // Failed accepts in a row; the first of a spell is logged, and the spell's end.
+    // A spell of failed accepts: its first failure is logged, and the first accept after it. A
+    // failure soon after the last one belongs to the same spell.
     int64_t acceptFailures = 0;
+    bool inAcceptSpell = false;
+    bool acceptSpellEndLogged = false;
+    SteadyClock::time_point lastAcceptFailure;
 
     void Accept() {
         acceptor->async_accept(asio::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
             if (ec) return AcceptFailed(ec);
-            if (acceptFailures > 0) {
+            if (inAcceptSpell && !acceptSpellEndLogged) {
                 ServerLog::Info("accepting connections again after " + std::to_string(acceptFailures) +
                                 " failed accepts");
-                acceptFailures = 0;
+                acceptSpellEndLogged = true;
             }
             std::make_shared<HttpSession>(std::move(socket), *shared)->Run();
             Accept();
@@ -463,13 +468,19 @@ struct RatingServer::Impl {
     // Out of descriptors (or memory) the next accept fails at once again: wait before it, longer
     // the longer the spell lasts, and say so once.
     void AcceptFailed(beast::error_code ec) {
-        if (acceptFailures++ == 0) {
+        const auto now = SteadyClock::now();
+        if (!inAcceptSpell || now - lastAcceptFailure > kAcceptSpellGap) {
+            inAcceptSpell = true;
+            acceptSpellEndLogged = false;
+            acceptFailures = 0;
             const bool outOfDescriptors = ec == asio::error::no_descriptors || ec.value() == ENFILE;
             ServerLog::Warning(std::string("accept failed: ") + ec.message() +
                                (outOfDescriptors ? "; waiting for connections to close before accepting more"
                                                  : "; retrying"));
         }
-        const int64_t waitMs = std::min<int64_t>(1000, 10 * acceptFailures);
+        ++acceptFailures;
+        lastAcceptFailure = now;
+        const int64_t waitMs = std::min<int64_t>(250, 10 * acceptFailures);
         acceptPause->expires_after(std::chrono::milliseconds(waitMs));
         acceptPause->async_wait([this](beast::error_code waited) {
             if (waited || !acceptor->is_open()) return;

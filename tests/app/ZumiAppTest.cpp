@@ -124,6 +124,7 @@ TEST_F(ZumiAppTest, AutoplayPlaysTwoRunsAgainstItsOwnServer) {
   player.guid = guid;
   EXPECT_EQ(reopened->Rating().GetAttemps(player), 3) << "five for a new player, one spent by each run";
   EXPECT_EQ(reopened->Rating().GetScore(player), total) << "the accumulated score of both runs";
+  EXPECT_EQ(reopened->Rating().RefusedScores().implausible, 0) << "real play never trips the score rule";
   reopened->Stop();
 }
 

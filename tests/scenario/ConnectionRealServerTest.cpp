@@ -63,6 +63,8 @@ class ConnectionRealServerTest : public ::testing::Test {
     settings.databasePath = (folder_.path() / "rating.db").string();
     settings.payloadKey = key_;
     settings.ioThreads = 1;
+    // The run below is given its points directly, faster than play could earn them.
+    settings.plausibilityEnabled = false;
     server_ = std::make_unique<server::RatingServer>(settings);
     server_->Start();
     hub_ = std::make_unique<net::HubConnection>(server_->Url() + "/hello");
