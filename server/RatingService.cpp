@@ -636,9 +636,4 @@ std::size_t RatingService::PlayerCount() {
     return players_.size();
 }
 
-ScoreRefusals RatingService::RefusedScores() {
-    const std::lock_guard lock(mutex_);
-    return refusals_;
-}
-
 }  // namespace server

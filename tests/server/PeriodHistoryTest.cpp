@@ -193,7 +193,7 @@ TEST(PeriodHistoryMigrationTest, AnOlderFileKeepsEverythingAndGainsTheHistory) {
         finished.endMs = 1737331200000;
         finished.players = 1;
         finished.top.push_back({1, 1, "old", "Old", 640});
-        store.Rollover("p:1737331200000", std::nullopt, 1737331200000, finished);
+        store.Rollover("p:1737331200000", std::nullopt, 1737331200000, finished, 0);
     }
     EXPECT_EQ(UserVersion(file), server::kSchemaVersion);
     server::SqliteStore again(file);  // opening a migrated file changes nothing

@@ -272,3 +272,75 @@ TEST_F(ServerHardeningTest, OutOfDescriptorsTheServerBacksOffLogsOnceAndRecovers
 }
 
 }  // namespace
+
+namespace {
+
+// A whole session, every method, a prize claimed, the operator's calls: the log never holds a
+// secret or anything of a claim.
+TEST_F(ServerHardeningTest, NoLogLineHoldsASecretOrAClaimsContactData) {
+    const std::string token = "operator-token-Kq7xW2";
+    const std::string name = "Секретная Анна Qz", city = "ТайныйГрад", number = "+79990001122";
+    WriteSettings({{"adminToken", token},
+                   {"tournament", {{"start", "2025-01-01T00:00:00Z"}, {"periodSeconds", 2}}},
+                   {"plausibility", {{"enabled", true}}}});
+    ServerProcess process(Serve(), {}, Logged());
+    const uint16_t port = process.WaitListening();
+    ASSERT_NE(port, 0);
+    const std::string bearer = "Bearer " + token;
+    {
+        HubTestClient client(port);
+        const json u = json::array({UserText("winner")});
+        const char* const withRecord[] = {"CheckUser",     "Registration",   "GetRating",          "GetScore",
+                                          "GetAttemps",    "GetTimeForAttempts", "CheckWinner",    "GetAdsAttemps",
+                                          "ReduceAdsAttempt", "AugmentAttempt", "ReduceAttempt",   "CheckRating"};
+        for (const char* method : withRecord) client.Invoke(method, u);
+        for (const char* method : {"CountUsers", "TOPScore", "GetTop10Scores", "GetTime", "GetAccess",
+                                   "GetChampionshipStatus", "GetMaxAddsAttempts"})
+            client.Invoke(method, json::array());
+        EXPECT_FALSE(client.Invoke("SetScore", json::array({UserText("winner", 50), CheckValue(50)})).contains("error"));
+        EXPECT_TRUE(client.Invoke("SetScore", json::array({UserText("winner", 9000), CheckValue(9000)})).contains("error"));
+        EXPECT_TRUE(client.Invoke("SetScore", json::array({UserText("winner", 60), CheckValue(61)})).contains("error"));
+        const json claim = {{"guid", "winner"}, {"Name", name}, {"City", city}, {"Number", number}};
+        // The period ends within two seconds; its first place may claim the prize.
+        bool won = false;
+        for (int i = 0; i < 100 && !won; ++i) {
+            won = client.Invoke("CheckWinner", u)["result"] == true;
+            if (!won) std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(won);
+        json tooLong = claim;
+        tooLong["Name"] = name + std::string(200, 'x');
+        EXPECT_TRUE(client.Invoke("SetWinner", json::array({tooLong.dump()})).contains("error"));
+        EXPECT_FALSE(client.Invoke("SetWinner", json::array({claim.dump()})).contains("error"));
+        EXPECT_TRUE(client.Invoke("SetWinner", json::array({claim.dump()})).contains("error"));
+        client.Socket().Send("{\"type\":1,\"target\":\"GetScore\",\"arguments\":[" + json(claim.dump()).dump() +
+                             "]}\x1e not json\x1e");
+    }
+    EXPECT_EQ(HttpRequest(port, "GET", "/admin/status", "", bearer).status, 200);
+    const HttpResult claims = HttpRequest(port, "GET", "/admin/claims", "", bearer);
+    EXPECT_NE(claims.body.find(number), std::string::npos) << "the operator sees the claim";
+    EXPECT_EQ(HttpRequest(port, "PUT", "/admin/rating", R"({"open":false})", bearer).status, 200);
+    EXPECT_EQ(HttpRequest(port, "PUT", "/admin/app-version", R"({"version":4})", bearer).status, 200);
+    EXPECT_EQ(HttpRequest(port, "PUT", "/admin/questions",
+                          R"([{"TextQuestion":"Q?","Answer":["1","2","3"],"Weight":0}])", bearer).status, 200);
+    EXPECT_EQ(HttpRequest(port, "GET", "/admin/status", "", "Bearer " + token + "x").status, 401);
+    EXPECT_EQ(HttpRequest(port, "GET", "/admin/status", "", token).status, 401);
+    const std::vector<std::string> admin = {"admin", "--db", (dir / "rating.db").string(), "--settings",
+                                            (dir / "settings.json").string()};
+    for (const char* command : {"status", "claims"}) {
+        std::vector<std::string> args = admin;
+        args.push_back(command);
+        EXPECT_EQ(RunServerCommand(args, {}, Logged()).exitCode, 0);
+    }
+    ASSERT_TRUE(process.Terminate().has_value());
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("a winner's claim was stored"), std::string::npos) << log;
+    for (const std::string& secret : {std::string(kTestKey), token, name, city, number, std::string("Секретная"),
+                                      std::string("79990001122")}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+    }
+}
+
+}  // namespace
