@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/cipher/PayloadCipher.h"
 #include "server/RatingServer.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
@@ -50,6 +51,7 @@ inline server::Settings BenchSettings(const BenchDir& dir) {
     s.listenPort = 0;
     s.databasePath = (dir.Path() / "rating.db").string();
     s.payloadKey = kKey;
+    s.plausibilityEnabled = false;  // the load's players score without playing runs
     return s;  // the rest, I/O threads included, as a real server runs
 }
 
@@ -69,8 +71,10 @@ inline void Seed(const server::Settings& settings, int64_t players) {
             server::PlayerText player;
             player.guid = hubload::PlayerGuid(kSeedTag, i);
             player.name = "Load";
-            player.score = static_cast<double>(random() % 100000);
+            const auto score = static_cast<int64_t>(random() % 100000);
             rating.Registration(player);
+            player.score = static_cast<double>(score);
+            if (score > 0) rating.SetScore(player, game::EncryptString(kKey, std::to_string(score)));
         }
     }  // closing the last connection folds the WAL into the file
     if (memory) std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);

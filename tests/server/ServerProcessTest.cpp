@@ -4,7 +4,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +98,69 @@ TEST_F(ServerProcessTest, AScoreAcknowledgedBeforeASigkillIsThereAfterTheRestart
     EXPECT_EQ(client.Invoke("GetRating", json::array({UserText("survivor")}))["result"], 1);
     EXPECT_EQ(client.Invoke("GetAttemps", json::array({UserText("survivor")}))["result"], 4);
     EXPECT_EQ(client.Invoke("CountUsers", json::array())["result"], 2.0);
+}
+
+// Several clients stream "SetScore"; the server is killed at a moment nobody chose, again and
+// again. Every acknowledged total is there after each restart, and the file stays sound.
+TEST_F(ServerProcessTest, AcknowledgedScoresSurviveRepeatedKillsDuringStreamsFromSeveralClients) {
+    constexpr int kClients = 4;
+    std::array<int64_t, kClients> acknowledged{};
+    std::mt19937 random(20261225);
+    int64_t total = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ServerProcess process(ServeArguments());
+        const uint16_t port = process.WaitListening();
+        ASSERT_NE(port, 0);
+        {
+            HubTestClient check(port);
+            for (int c = 0; c < kClients; ++c) {
+                const std::string guid = "stream" + std::to_string(c);
+                if (round == 0) check.Invoke("Registration", json::array({UserText(guid)}));
+                EXPECT_GE(check.Invoke("GetScore", json::array({UserText(guid)}))["result"].get<int64_t>(),
+                          acknowledged[c]);
+            }
+        }
+        std::atomic<int64_t> acks{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&, c] {
+                try {
+                    HubTestClient client(port);
+                    const std::string guid = "stream" + std::to_string(c);
+                    for (int64_t score = acknowledged[c] + 1;; score += 1 + c) {
+                        const json done =
+                            client.Invoke("SetScore", json::array({UserText(guid, static_cast<double>(score)),
+                                                                   CheckValue(score)}));
+                        if (done.contains("error")) return;
+                        acknowledged[c] = score;
+                        ++acks;
+                    }
+                } catch (const std::exception&) {
+                    // the server is gone
+                }
+            });
+        }
+        while (acks < 50) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+        process.Signal(SIGKILL);
+        for (auto& t : clients) t.join();
+        ASSERT_TRUE(process.Wait().has_value());
+        total += acks;
+    }
+    ServerProcess last(ServeArguments());
+    const uint16_t port = last.WaitListening();
+    ASSERT_NE(port, 0);
+    HubTestClient check(port);
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_GE(check.Invoke("GetScore", json::array({UserText("stream" + std::to_string(c))}))["result"].get<int64_t>(),
+                  acknowledged[c]);
+    ASSERT_TRUE(last.Terminate().has_value());
+    const std::string integrity = "sqlite3 " + (dir / "rating.db").string() + " 'PRAGMA integrity_check' > " +
+                                  (dir / "integrity.txt").string();
+    ASSERT_EQ(std::system(integrity.c_str()), 0);
+    EXPECT_EQ(ReadAll(dir / "integrity.txt"), "ok\n");
+    std::cout << "[ figures  ] " << total << " acknowledged scores over 3 kills, none lost\n";
 }
 
 TEST_F(ServerProcessTest, ThePublishedQuestionListDecryptsWithOpensslToTheSeed) {
