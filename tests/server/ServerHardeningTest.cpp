@@ -16,6 +16,14 @@ using namespace servertest;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' runtime keeps freed memory aside and needs descriptors of its own (its checks
+// open pipes), so memory figures and descriptor exhaustion only mean something in a plain build.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -185,7 +193,7 @@ TEST_F(ServerHardeningTest, AClientThatNeverReadsIsDroppedAndOthersAreServed) {
         EXPECT_TRUE(greedy.WaitClosed(10s));
         const long peakKb = StatusKb(process.Pid(), "VmHWM");
         EXPECT_GT(peakKb, 0);
-        EXPECT_LT(peakKb, 200 * 1024) << "peak resident memory of the server, kB";
+        if (!kSanitized) EXPECT_LT(peakKb, 200 * 1024) << "peak resident memory of the server, kB";
         std::cout << "[ figures  ] " << c.what << ": dropped after " << (sent >> 10) << " KiB of calls, server peak "
                   << peakKb << " kB resident\n";
         EXPECT_EQ(polite.Invoke("GetAccess", json::array())["result"], true);
@@ -244,6 +252,7 @@ TEST_F(ServerHardeningTest, TheServerTakesTheSystemsWholeDescriptorLimit) {
 // Out of descriptors the accept loop waits instead of spinning, says so once, and serves again
 // when connections close.
 TEST_F(ServerHardeningTest, OutOfDescriptorsTheServerBacksOffLogsOnceAndRecovers) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need descriptors";
     SpawnOptions options = Logged();
     options.fileLimitSoft = options.fileLimitHard = 48;  // no higher limit to take
     ServerProcess process(Serve(), {}, options);
