@@ -28,7 +28,9 @@
 #include "server/RatingServer.h"
 #include "shared/BuildSettings.h"
 #include "shared/Statistic.h"
+#include "tests/support/AwaitFuture.h"
 #include "tests/support/SceneFixture.h"
+#include "datamodel/User.h"
 
 namespace {
 
@@ -162,6 +164,58 @@ TEST_F(ConnectionRealServerTest, LaunchPlayScoreAndComeHome) {
   for (const auto& line : engine::Log::Lines()) {
     EXPECT_EQ(line.find("error"), std::string::npos) << line;
   }
+}
+
+// Every point counts once against the real server: a run that ends while the
+// connection is down is kept on the phone, delivered at the next launch (its
+// own "ReduceAttempt" paid for it) and never overwritten by the server's lower
+// total; the next run adds to it.
+TEST_F(ConnectionRealServerTest, ARunThatEndsOfflineCountsOnceAfterTheNextLaunch) {
+  Load();
+  ASSERT_TRUE(RunUntil([&] { return Game().chikibamboni && Game().temp7 != nullptr; }));
+  const auto playRun = [&](float points, bool dropDuringTheRun) {
+    const int panels = RecordPanels() + Ui().Result->TriggerCount("on");
+    ASSERT_TRUE(scene_->Tap(InterfaceNames::PlayButton));
+    ASSERT_TRUE(RunUntil([] { return Statistic::isGameStart && Statistic::Speed > 0.0f; }));
+    Game().GameScore.AddScore(points, 1.0f);
+    if (dropDuringTheRun) {
+      ASSERT_TRUE(testsupport::AwaitFuture(hub_->Stop()));
+    }
+    ASSERT_TRUE(RunUntil([&] { return scene_->quizView()->QuestionIsOn; }, 30.0));
+    ASSERT_TRUE(scene_->TapAnswer(false));
+    ASSERT_TRUE(RunUntil([&] { return RecordPanels() + Ui().Result->TriggerCount("on") > panels; }, 30.0));
+    ASSERT_TRUE(RunUntil([&] { return Ui().ScoreZone->IsInState("Shown"); }));
+    RunFor(1.0f);
+    ASSERT_TRUE(scene_->Tap(InterfaceNames::HomeButton));
+    ASSERT_TRUE(RunUntil([&] { return Ui().ZumiIdle->activeSelf(); }));
+    RunFor(1.0f);
+  };
+  const auto serverTotal = [&] {
+    net::HubConnection reader(server_->Url() + "/hello");
+    EXPECT_TRUE(testsupport::AwaitFuture(reader.Start()));
+    ZumiDataModel::User user;
+    user.guid = engine::Prefs::GetString(GameManager::kGuidKey);
+    auto score = reader.Invoke<std::int32_t>("GetScore", user.ToJson());
+    EXPECT_TRUE(testsupport::AwaitFuture(score));
+    const int total = score.HasError() ? -1 : score.Value();
+    (void)testsupport::AwaitFuture(reader.Stop());
+    return total;
+  };
+
+  playRun(40.0f, false);
+  EXPECT_EQ(serverTotal(), 40);
+  playRun(80.0f, true);  // the connection is gone before the run ends
+  EXPECT_EQ(serverTotal(), 40);
+  EXPECT_EQ(engine::Prefs::GetInt(GameManager::kAllScoreKey), 120);
+
+  // The next launch: the same phone, a new scene; the server knows of 40.
+  testsupport::SceneFixture::ResetClassLevelState();
+  engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+  ASSERT_TRUE(RunUntil([&] { return Game().chikibamboni && engine::Prefs::GetInt(GameManager::kUnsentScoreKey) == 0; }));
+  EXPECT_EQ(serverTotal(), 120);
+  EXPECT_EQ(engine::Prefs::GetInt(GameManager::kAllScoreKey), 120);
+  playRun(10.0f, false);
+  EXPECT_EQ(serverTotal(), 130);
 }
 
 }  // namespace
