@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/AssetsDir.h"
 #include "engine/Log.h"
 #include "server/RatingServer.h"
 #include "server/Settings.h"
@@ -17,7 +18,7 @@ bool EnvironmentHas(const char* name) {
 
 // The development settings of the rating server beside the game's own.
 std::filesystem::path ServerSettingsFile() {
-  return (std::filesystem::path(ZUMI_ASSETS_DIR) / ".." / "config" / "zumi-server.json").lexically_normal();
+  return (engine::AssetsDir() / ".." / "config" / "zumi-server.json").lexically_normal();
 }
 
 }  // namespace

@@ -4,18 +4,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/AssetsDir.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
 std::string& ResourcesRoot() {
-  static std::string root = ZUMI_ASSETS_DIR "/Resources";
+  static std::string root = (AssetsDir() / "Resources").string();
   return root;
 }
 
 std::string& DataRoot() {
-  static std::string root = ZUMI_ASSETS_DIR "/Data";
+  static std::string root = (AssetsDir() / "Data").string();
   return root;
 }
 
@@ -72,7 +73,7 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
 
 void Resources::SetRoot(std::string root) { ResourcesRoot() = std::move(root); }
 const std::string& Resources::root() { return ResourcesRoot(); }
-void Resources::Reset() { ResourcesRoot() = ZUMI_ASSETS_DIR "/Resources"; }
+void Resources::Reset() { ResourcesRoot() = (AssetsDir() / "Resources").string(); }
 
 std::optional<std::string> DataFolder::ReadAll(std::string_view relativePath) {
   return detail::ReadUnder(DataRoot(), relativePath);
@@ -88,6 +89,6 @@ bool DataFolder::Exists(std::string_view relativePath) {
 
 void DataFolder::SetRoot(std::string root) { DataRoot() = std::move(root); }
 const std::string& DataFolder::root() { return DataRoot(); }
-void DataFolder::Reset() { DataRoot() = ZUMI_ASSETS_DIR "/Data"; }
+void DataFolder::Reset() { DataRoot() = (AssetsDir() / "Data").string(); }
 
 }  // namespace engine

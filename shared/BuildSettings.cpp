@@ -1,5 +1,6 @@
 #include "shared/BuildSettings.h"
 
+#include "engine/AssetsDir.h"
 #include "engine/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -144,7 +145,7 @@ void BuildSettings::ApplyEnvironment() {
 
 std::filesystem::path BuildSettings::DefaultFile() {
   if (auto file = Environment("ZUMI_CONFIG")) return *file;
-  return (std::filesystem::path(ZUMI_ASSETS_DIR) / ".." / "config" / "zumi.json").lexically_normal();
+  return (engine::AssetsDir() / ".." / "config" / "zumi.json").lexically_normal();
 }
 
 BuildSettings BuildSettings::LoadDefault() {

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlAudioBackend.h"
 
+#include "engine/AssetsDir.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -46,9 +48,7 @@ std::vector<std::string> SdlAudioBackend::DefaultRoots() {
 #ifdef ZUMI_BUILD_ASSETS_DIR
   roots.emplace_back(ZUMI_BUILD_ASSETS_DIR);
 #endif
-#ifdef ZUMI_ASSETS_DIR
-  roots.emplace_back(ZUMI_ASSETS_DIR);
-#endif
+  roots.emplace_back(engine::AssetsDir().string());
   return roots;
 }
 
