@@ -31,9 +31,14 @@ void QuizView::Awake() {
   }
 }
 
-void QuizView::Update(float /*deltaTime*/) {
+void QuizView::FixedUpdate() {
   if (QuestionIsOn && timerIsOn_) {
     CalcTime();
+  }
+}
+
+void QuizView::Update(float /*deltaTime*/) {
+  if (QuestionIsOn && timerIsOn_) {
     SetSliderValue();
   }
 }
@@ -128,7 +133,7 @@ void QuizView::QuestinIsTrueOff() { QuestionIsOn = false; }
 void QuizView::CalcTime() {
   TimeForQuestion -= engine::Time::deltaTime() * shared::Statistic::Speed / StandardSpeed;
   DeltaTime = std::max(TimeForQuestion, 0.0f);
-  // Repeats every frame until the timer stops: no tap can come in late.
+  // Repeats every step until the timer stops: no tap can come in late.
   if (DeltaTime <= 0.0f && UIController != nullptr) UIController->AnswerButtonsInteratbleOff();
 }
 

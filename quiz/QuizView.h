@@ -63,7 +63,11 @@ class QuizView : public engine::Component {
   // The bank and the buttons end with the scene, as the view does, so the
   // subscriptions are never taken back.
   void Awake() override;
-  // The timer step and the bar, while a question runs.
+  // The timer step, while a question runs: in the engine's fixed steps, as
+  // the track moves, so a question gets the same time at any frame rate and a
+  // long frame counts only the time since the question came.
+  void FixedUpdate() override;
+  // The bar, while a question runs.
   void Update(float deltaTime) override;
   void OnApplicationPause(bool paused) override;
 

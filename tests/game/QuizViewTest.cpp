@@ -2,6 +2,8 @@
 // the check zone, the time bar at the three speeds, and the app-pause rule.
 #include <gtest/gtest.h>
 
+#include "engine/Time.h"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -145,13 +147,15 @@ TEST_F(QuizViewTest, ARightTapPassesTheTimeLeftAndStopsTheBar) {
   RunFor(3.5f);
   rig.view->OnAnswerTapped(rig.ButtonShowing("Рим"));
   ASSERT_EQ(rights.size(), 1u);
-  EXPECT_NEAR(rights[0], 10.5f, 1e-3f);
+  // The clock counts whole physics steps: 3.5 s of frames of 0.02 s hold 209 or 210 of them.
+  const float step = engine::Time::fixedDeltaTime();
+  EXPECT_NEAR(rights[0], 10.5f, step + 1e-3f);
   EXPECT_EQ(rig.view->IsCorrectAnswer(), std::optional<bool>(true));
   EXPECT_EQ(wrongs, 0);
   const float frozen = rig.slider->value;
   RunFor(1.0f);
   EXPECT_EQ(rig.slider->value, frozen);
-  EXPECT_NEAR(rig.view->SendScore(), 10.5f, 1e-3f);
+  EXPECT_EQ(rig.view->SendScore(), rights[0]);
 }
 
 TEST_F(QuizViewTest, AWrongTapRaisesInCorrectAnswerAndMarksFalse) {
