@@ -163,6 +163,35 @@ TEST_F(ServerProcessTest, AcknowledgedScoresSurviveRepeatedKillsDuringStreamsFro
     std::cout << "[ figures  ] " << total << " acknowledged scores over 3 kills, none lost\n";
 }
 
+TEST_F(ServerProcessTest, TheOperatorSeesTheRefusedScores) {
+    WriteSettings({{"plausibility", {{"enabled", true}}}, {"adminToken", "op"}});
+    ServerProcess process(ServeArguments());
+    const uint16_t port = process.WaitListening();
+    ASSERT_NE(port, 0);
+    HubTestClient client(port);
+    client.Invoke("Registration", json::array({UserText("cheat")}));
+    const json refused = client.Invoke("SetScore", json::array({UserText("cheat", 100000), CheckValue(100000)}));
+    EXPECT_NE(refused.value("error", "").find("The score is more than the runs started can have scored."),
+              std::string::npos)
+        << refused.dump();
+    EXPECT_TRUE(client.Invoke("SetScore", json::array({UserText("cheat", 5), CheckValue(6)})).contains("error"));
+    EXPECT_EQ(client.Invoke("GetScore", json::array({UserText("cheat")}))["result"], 0);
+
+    const json status = json::parse(HttpRequest(port, "GET", "/admin/status", "", "Bearer op").body);
+    EXPECT_EQ(status["refusedScores"]["implausible"], 1) << status.dump();
+    EXPECT_EQ(status["refusedScores"]["checkValue"], 1) << status.dump();
+    // The command line reads them from the file, where the server's tick puts them.
+    std::string line;
+    for (int i = 0; i < 100 && line.find("1 implausible") == std::string::npos; ++i) {
+        line = RunServerCommand(AdminArguments({"status"})).out;
+        if (line.find("1 implausible") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(line.find("refused scores:   1 implausible, 1 with a wrong check value, 0 while closed, 0 other"),
+              std::string::npos)
+        << line;
+}
+
 TEST_F(ServerProcessTest, ThePublishedQuestionListDecryptsWithOpensslToTheSeed) {
     ServerProcess process(ServeArguments());
     const uint16_t port = process.WaitListening();

@@ -28,6 +28,12 @@ TEST(SettingsTest, TheShippedSettingsFileHoldsTheDocumentedDefaults) {
     EXPECT_EQ(s.clientTimeoutMs, defaults.clientTimeoutMs);
     EXPECT_EQ(s.handshakeTimeoutMs, defaults.handshakeTimeoutMs);
     EXPECT_EQ(s.maxMessageBytes, defaults.maxMessageBytes);
+    EXPECT_EQ(s.maxOutgoingBytes, defaults.maxOutgoingBytes);
+    EXPECT_EQ(s.writeTimeoutMs, defaults.writeTimeoutMs);
+    EXPECT_EQ(s.plausibilityEnabled, defaults.plausibilityEnabled);
+    EXPECT_EQ(s.plausibilityMargin, defaults.plausibilityMargin);
+    EXPECT_EQ(s.plausibilityTimeScale, defaults.plausibilityTimeScale);
+    EXPECT_EQ(s.questionsPerRun, defaults.questionsPerRun);
     EXPECT_EQ(s.versionOfApp, 3);
     EXPECT_EQ(s.questionsSeedPath, (file.parent_path() / "questions_ru.json").string());
 }
@@ -58,6 +64,13 @@ TEST(SettingsTest, MistakesNameTheSettingAtFault) {
         {R"([1,2])", "(file)"},
         {R"({"notes" "x"})", "not valid JSON"},
         {R"({"_note":1e400})", "not valid JSON"},
+        {R"({"plausibility":{"margin":-0.1}})", "plausibility.margin"},
+        {R"({"plausibility":{"timeScale":0}})", "plausibility.timeScale"},
+        {R"({"plausibility":{"questionsPerRun":0}})", "plausibility.questionsPerRun"},
+        {R"({"plausibility":{"enabled":1}})", "plausibility.enabled"},
+        {R"({"plausibility":{"margins":1}})", "plausibility.margins"},
+        {R"({"hub":{"maxOutgoingBytes":100}})", "hub.maxOutgoingBytes"},
+        {R"({"hub":{"writeTimeoutSeconds":0}})", "hub.writeTimeoutSeconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
