@@ -31,7 +31,12 @@ Viewport Viewport::Fit(int outputWidth, int outputHeight) {
   return v;
 }
 
-Display::Display(const Options& options) {
+Display::Display(const Options& given) {
+  Options options = given;
+  if (const char* msaa = std::getenv("ZUMI_MSAA"); msaa != nullptr && *msaa != '\0') {
+    options.multisamples = std::clamp(std::atoi(msaa), 0, 16);
+  }
+  multisamples_ = options.multisamples;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the app handles Ctrl-C itself
   if (options.offscreen) {
@@ -49,8 +54,26 @@ Display::Display(const Options& options) {
       throw DisplayError(SdlError("no video driver"));
     }
     videoStarted_ = true;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (!DummyVideoDriver()) {
+      // An OpenGL window with a depth buffer and smoothed edges, for the world drawn
+      // on the card; without such a visual, a plain one.
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.multisamples > 1 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.multisamples > 1 ? options.multisamples : 0);
+      window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, windowFlags | SDL_WINDOW_OPENGL);
+      if (window_ == nullptr && options.multisamples > 1) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, windowFlags | SDL_WINDOW_OPENGL);
+      }
+    }
+    if (window_ == nullptr) {
+      window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, windowFlags);
+    }
     if (window_ == nullptr) {
       const std::string error = SdlError("window");
       SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -45,6 +45,7 @@ class Display {
     int height = 960;
     bool offscreen = false;  // no window: a picture in memory
     bool vsync = true;
+    int multisamples = 4;  // samples per pixel of an OpenGL window (0: none)
     std::string title = "Zumi";
   };
 
@@ -52,6 +53,8 @@ class Display {
   // video driver (a display, Xvfb, or SDL_VIDEODRIVER=dummy); throws DisplayError
   // when there is none.
   explicit Display(const Options& options);
+  // Samples per pixel asked for (Options::multisamples, or ZUMI_MSAA from the environment).
+  int multisamples() const { return multisamples_; }
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -81,6 +84,7 @@ class Display {
   SDL_Renderer* renderer_ = nullptr;
   Viewport viewport_;
   bool videoStarted_ = false;
+  int multisamples_ = 0;
 };
 
 }  // namespace engine::sdl

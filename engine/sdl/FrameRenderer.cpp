@@ -126,9 +126,10 @@ FrameRenderer::FrameRenderer(Display& display)
   const char* choice = std::getenv("ZUMI_WORLD");
   const bool software = choice != nullptr && std::strcmp(choice, "software") == 0;
   if (!display.offscreen() && !software) {
-    glWorld_ = GlWorld::Create(display.renderer());
+    glWorld_ = GlWorld::Create(display.renderer(), display.multisamples());
   }
-  Log::Info(glWorld_ ? "World drawing: OpenGL, depth buffer, " + std::to_string(glWorld_->samples()) + "x multisampling"
+  Log::Info(glWorld_ ? "World drawing: OpenGL, depth buffer, " + std::to_string(glWorld_->samples()) +
+                           "x multisampling, " + (glWorld_->direct() ? "in the window" : "through a framebuffer")
                      : std::string("World drawing: software, back to front"));
 }
 

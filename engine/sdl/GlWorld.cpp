@@ -246,6 +246,19 @@ GlWorld::GlWorld(SDL_Renderer* renderer, std::unique_ptr<Gl> gl, int samples)
   if (program_ != 0) {
     g.GenBuffers(1, &buffer_);
   }
+  // The window's own buffers: with a depth buffer and the samples wanted (or none
+  // wanted), the world needs no copy.
+  g.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint depthBits = 0;
+  GLint windowSamples = 0;
+  g.GetIntegerv(GL_DEPTH_BITS, &depthBits);
+  g.GetIntegerv(GL_SAMPLES, &windowSamples);
+  while (g.GetError() != GL_NO_ERROR) {
+  }
+  direct_ = depthBits > 0 && (windowSamples >= samples_ || samples_ <= 1);
+  if (direct_) {
+    samples_ = windowSamples;
+  }
   mesh_.vertices.reserve(16384);
 }
 
@@ -317,11 +330,11 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   SavedState saved(g);
   while (g.GetError() != GL_NO_ERROR) {
   }
-  if (!Prepare(width, height)) {
+  if (!direct_ && !Prepare(width, height)) {
     return false;
   }
 
-  g.BindFramebuffer(GL_FRAMEBUFFER, multisampled_);
+  g.BindFramebuffer(GL_FRAMEBUFFER, direct_ ? saved.drawFramebuffer() : multisampled_);
   g.Viewport(0, 0, width, height);
   g.Disable(GL_SCISSOR_TEST);
   g.Disable(GL_CULL_FACE);
@@ -329,7 +342,7 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   g.Enable(GL_MULTISAMPLE);
   g.DepthMask(GL_TRUE);
   g.ClearColor(skyHorizon.r, skyHorizon.g, skyHorizon.b, 1.0f);
-  g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  g.Clear(direct_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the sky covers the rest
 
   const Camera3D& camera = view.camera();
   const float n = camera.nearPlane;
@@ -382,12 +395,14 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   pass(WorldMesh::Overlay, GL_ALWAYS, false, true);
 
   // Smooth the edges into a plain picture, then put it under the interface.
-  g.BindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
-  g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
-  g.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  g.BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_);
-  g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawFramebuffer());
-  g.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (!direct_) {
+    g.BindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_);
+    g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_);
+    g.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g.BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_);
+    g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, saved.drawFramebuffer());
+    g.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   const GLenum error = g.GetError();
   if (error != GL_NO_ERROR) {
     Log::Warning("World drawing: OpenGL error " + std::to_string(error));

@@ -19,6 +19,8 @@ class GlWorld {
  public:
   // Null when the renderer is not OpenGL or the card lacks what is needed (shaders,
   // framebuffer objects); the caller then draws the world in software.
+  // `samples`: per pixel, wanted. A window that has them (and a depth buffer) is drawn
+  // into directly; otherwise the world goes through a framebuffer of its own.
   static std::unique_ptr<GlWorld> Create(SDL_Renderer* renderer, int samples = 4);
   ~GlWorld();
   GlWorld(const GlWorld&) = delete;
@@ -29,6 +31,8 @@ class GlWorld {
   // left as it was.
   bool Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, int height);
   int samples() const { return samples_; }
+  // Whether the world is drawn straight into the window (no framebuffer of its own).
+  bool direct() const { return direct_; }
 
   struct Gl;  // the OpenGL entry points, looked up at creation
 
@@ -40,6 +44,7 @@ class GlWorld {
   SDL_Renderer* renderer_;
   std::unique_ptr<Gl> gl_;
   int samples_;
+  bool direct_ = false;
   WorldMesh mesh_;
   unsigned program_ = 0;
   int projection_ = -1;

@@ -17,6 +17,7 @@
 #include "engine/Toggle.h"
 #include "engine/UI.h"
 #include "engine/VideoPlayer.h"
+#include "engine/sdl/Icons.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/TextRenderer.h"
 #include "engine/sdl/Theme.h"
@@ -25,7 +26,6 @@ namespace engine::sdl {
 namespace {
 
 constexpr float kDimmed = 0.5f;
-constexpr float kPi = 3.14159265358979f;
 
 template <class T>
 T* First(const GameObject& object) {
@@ -57,18 +57,6 @@ TextStyle StyleOf(const Text& text, float pixelScale, Color color) {
   style.alignment = text.alignment;
   style.richText = text.richText;
   return style;
-}
-
-void Star(Painter& p, Vector2 c, float outer, Color color) {
-  Vector2 points[12];
-  points[0] = c;
-  for (int i = 0; i < 10; ++i) {
-    const float r = (i % 2 == 0) ? outer : outer * 0.45f;
-    const float a = -kPi / 2 + i * kPi / 5;
-    points[1 + i] = {c.x + std::cos(a) * r, c.y + std::sin(a) * r};
-  }
-  points[11] = points[1];
-  p.FillPolygon(points, color);
 }
 
 }  // namespace
@@ -261,37 +249,6 @@ void PaintDefaultVideo(Painter& painter, const VideoPlayer& video, const Rect& a
     const float progress = std::clamp(static_cast<float>(video.frame) / video.frameCount, 0.0f, 1.0f);
     painter.FillRect({area.x, area.y + area.height - 8, area.width * progress, 8}, theme::Paper);
   }
-}
-
-bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Color tint) {
-  const Vector2 c = area.center();
-  const float r = std::min(area.width, area.height) * 0.5f;
-  auto mix = [&](Color own) { return Color(own.r * tint.r, own.g * tint.g, own.b * tint.b, own.a * tint.a); };
-  if (sprite == "Star") {
-    Star(painter, {c.x, c.y + r * 0.06f}, r * 0.98f, mix(theme::Warn));
-    Star(painter, {c.x, c.y + r * 0.06f}, r * 0.6f, mix(theme::Lighter(theme::Warn, 0.45f)));
-    return true;
-  }
-  if (sprite == "Tprophy" || sprite == "Trophy") {
-    const Color gold = mix(Color::FromBytes(246, 186, 36));
-    const Color deep = mix(Color::FromBytes(206, 140, 20));
-    const Vector2 cup[4] = {{c.x - r * 0.62f, c.y - r * 0.8f}, {c.x + r * 0.62f, c.y - r * 0.8f},
-                            {c.x + r * 0.3f, c.y + r * 0.15f}, {c.x - r * 0.3f, c.y + r * 0.15f}};
-    painter.FillEllipse({c.x - r * 0.62f, c.y - r * 0.45f}, r * 0.3f, r * 0.32f, deep);
-    painter.FillEllipse({c.x + r * 0.62f, c.y - r * 0.45f}, r * 0.3f, r * 0.32f, deep);
-    painter.FillPolygon(cup, gold);
-    painter.FillRect({c.x - r * 0.1f, c.y + r * 0.1f, r * 0.2f, r * 0.45f}, deep);
-    painter.FillRoundedRect({c.x - r * 0.5f, c.y + r * 0.55f, r, r * 0.3f}, r * 0.08f, gold, deep);
-    return true;
-  }
-  if (sprite == "Attention") {
-    const Vector2 tri[3] = {{c.x, c.y - r * 0.9f}, {c.x + r * 0.95f, c.y + r * 0.8f}, {c.x - r * 0.95f, c.y + r * 0.8f}};
-    painter.FillPolygon(tri, mix(theme::Bad));
-    painter.FillRoundedRect({c.x - r * 0.09f, c.y - r * 0.4f, r * 0.18f, r * 0.75f}, r * 0.08f, mix(theme::Paper));
-    painter.FillEllipse({c.x, c.y + r * 0.55f}, r * 0.11f, r * 0.11f, mix(theme::Paper));
-    return true;
-  }
-  return false;
 }
 
 }  // namespace engine::sdl

@@ -70,7 +70,5 @@ class UiRenderer {
 
 // The default video picture: a moving gradient with the clip's progress.
 void PaintDefaultVideo(Painter& painter, const VideoPlayer& video, const Rect& area);
-// Named pictures ("Star", "Tprophy", "Attention", ...) drawn as icons; false for unknown names.
-bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Color tint);
 
 }  // namespace engine::sdl
