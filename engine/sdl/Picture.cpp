@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 #include "engine/sdl/Display.h"
@@ -21,6 +22,63 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b) {
 }
 
 }  // namespace
+
+void Picture::SavePng(const std::filesystem::path& file) const {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width, height,
+                                                            32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) {
+    throw DisplayError(std::string("picture surface: ") + SDL_GetError());
+  }
+  if (file.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+  }
+  const int rc = IMG_SavePNG(surface, file.string().c_str());
+  SDL_FreeSurface(surface);
+  if (rc != 0) {
+    throw DisplayError("saving " + file.string() + ": " + IMG_GetError());
+  }
+}
+
+Picture Picture::Scaled(int w, int h) const {
+  Picture out;
+  out.width = std::max(w, 1);
+  out.height = std::max(h, 1);
+  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0xFF000000u);
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = y * height / out.height;
+    const int y1 = std::max(y0 + 1, (y + 1) * height / out.height);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = x * width / out.width;
+      const int x1 = std::max(x0 + 1, (x + 1) * width / out.width);
+      std::uint64_t sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const std::uint32_t p = at(sx, sy);
+          sum[0] += (p >> 16) & 0xFF;
+          sum[1] += (p >> 8) & 0xFF;
+          sum[2] += p & 0xFF;
+        }
+      }
+      const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * (x1 - x0);
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+          0xFF000000u | static_cast<std::uint32_t>((sum[0] / n) << 16 | (sum[1] / n) << 8 | (sum[2] / n));
+    }
+  }
+  return out;
+}
+
+void Picture::Paste(const Picture& other, int x, int y) {
+  for (int oy = 0; oy < other.height; ++oy) {
+    for (int ox = 0; ox < other.width; ++ox) {
+      const int tx = x + ox;
+      const int ty = y + oy;
+      if (tx >= 0 && ty >= 0 && tx < width && ty < height) {
+        pixels[static_cast<std::size_t>(ty) * width + tx] = other.at(ox, oy);
+      }
+    }
+  }
+}
 
 Picture Picture::LoadPng(const std::filesystem::path& file) {
   SDL_Surface* loaded = IMG_Load(file.string().c_str());

@@ -20,6 +20,12 @@ struct Picture {
   // Throws DisplayError when the file cannot be read as an image.
   static Picture LoadPng(const std::filesystem::path& file);
   static Picture Of(const Display& display);
+  // Writes the picture as a PNG file (folders made as needed); throws DisplayError.
+  void SavePng(const std::filesystem::path& file) const;
+  // The picture shrunk to `w` x `h`, each pixel the mean of the ones it covers.
+  Picture Scaled(int w, int h) const;
+  // Copies `other` in with its top-left corner at (x, y), clipped to this picture.
+  void Paste(const Picture& other, int x, int y);
 
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
   Color colorAt(int x, int y) const;

@@ -332,6 +332,7 @@ TextRenderer::Label TextRenderer::Layout(std::string_view text, const TextStyle&
   label.texture = SDL_CreateTextureFromSurface(renderer_, block);
   label.width = block->w;
   label.height = block->h;
+  label.pixelSize = size;
   SDL_FreeSurface(block);
   if (label.texture != nullptr) {
     SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
@@ -342,6 +343,10 @@ TextRenderer::Label TextRenderer::Layout(std::string_view text, const TextStyle&
 Vector2 TextRenderer::Measure(std::string_view text, const TextStyle& style, const Rect& box) {
   const Label& label = Find(text, style, box);
   return {static_cast<float>(label.width), static_cast<float>(label.height)};
+}
+
+int TextRenderer::FittedPixelSize(std::string_view text, const TextStyle& style, const Rect& box) {
+  return Find(text, style, box).pixelSize;
 }
 
 Vector2 TextRenderer::Draw(Painter& painter, std::string_view text, const TextStyle& style, const Rect& box,

@@ -52,6 +52,9 @@ class TextRenderer {
   Vector2 Draw(Painter& painter, std::string_view text, const TextStyle& style, const Rect& box, float drawScale = 1.0f);
   // The size the text takes in the box, without drawing it.
   Vector2 Measure(std::string_view text, const TextStyle& style, const Rect& box);
+  // The font size (pixels) the text is laid out at in the box: the style's, or less
+  // when it was shrunk to fit; 0 when nothing is drawn.
+  int FittedPixelSize(std::string_view text, const TextStyle& style, const Rect& box);
   // Whether the font has a glyph for the character.
   bool HasGlyph(char32_t character);
 
@@ -66,6 +69,7 @@ class TextRenderer {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    int pixelSize = 0;
     std::uint64_t lastUsed = 0;
   };
   struct FontKey {

@@ -64,6 +64,7 @@ TextStyle StyleOf(const Text& text, float pixelScale, Color color) {
 UiRenderer::UiRenderer(Painter& painter, TextRenderer& text) : painter_(painter), text_(text) {
   order_.reserve(512);
   stack_.reserve(32);
+  texts_.reserve(256);
   videoPainter_ = PaintDefaultVideo;
 }
 
@@ -76,6 +77,7 @@ void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float
   UI::DrawOrder(order_);
   stack_.clear();
   videos_.clear();
+  texts_.clear();
   drawn_ = 0;
   for (const GameObject* object : order_) {
     while (!stack_.empty() && stack_.back().object != object->parent()) {
@@ -185,9 +187,21 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
     const float pad = 24.0f * s;
     const Rect box{px.x + pad, px.y, px.width - 2 * pad, px.height};
     const std::string& shown = empty ? field->placeholder : field->text;
+    // Typed text keeps its size and scrolls: a line longer than the field shows its
+    // end, where the caret is.
+    style.shrinkToFit = empty;
     Vector2 size{};
     if (!shown.empty()) {
-      size = text_.Draw(painter_, shown, style, box, node.scale);
+      const Rect wide{box.x, box.y, 1 << 20, box.height};
+      const Vector2 whole = text_.Measure(shown, style, empty ? box : wide);
+      const float overflow = std::max(0.0f, whole.x - (box.width - 6.0f * s));
+      const Rect laid{box.x - overflow, box.y, overflow > 0.0f ? whole.x + 1.0f : box.width, box.height};
+      painter_.SetClip(&box);
+      size = text_.Draw(painter_, shown, style, laid, node.scale);
+      painter_.SetClip(nullptr);
+      texts_.push_back({&object, box, {std::min(size.x, box.width), size.y},
+                        static_cast<float>(text_.FittedPixelSize(shown, style, laid))});
+      size.x -= overflow;
     }
     if (focused && std::fmod(time, 1.0f) < 0.6f) {
       const float x = box.x + (empty ? 0.0f : size.x) + 3.0f * s;
@@ -229,7 +243,8 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
     const Rect unscaled{centre.x - reference.width * viewport.scale * 0.5f,
                         centre.y - reference.height * viewport.scale * 0.5f, reference.width * viewport.scale,
                         reference.height * viewport.scale};
-    text_.Draw(painter_, text->text, style, unscaled, node.scale);
+    const Vector2 size = text_.Draw(painter_, text->text, style, unscaled, node.scale);
+    texts_.push_back({&object, unscaled, size, static_cast<float>(text_.FittedPixelSize(text->text, style, unscaled))});
   }
   if (const auto* video = First<VideoPlayer>(object); video != nullptr) {
     videos_.push_back(video);

@@ -39,6 +39,15 @@ class UiRenderer {
   void SetVideoPainter(VideoPainter painter) { videoPainter_ = std::move(painter); }
   // Objects drawn in the last frame.
   std::size_t drawnCount() const { return drawn_; }
+  // A label as the last frame drew it: its box and the picture's size (output pixels)
+  // and the font size it was laid out at (after any shrinking to fit).
+  struct DrawnText {
+    const GameObject* object;
+    Rect box;
+    Vector2 size;
+    float pixelSize;
+  };
+  const std::vector<DrawnText>& drawnTexts() const { return texts_; }
   // The video players shown in the last frame.
   const std::vector<const VideoPlayer*>& shownVideos() const { return videos_; }
 
@@ -65,6 +74,7 @@ class UiRenderer {
   std::vector<GameObject*> order_;
   std::vector<Node> stack_;
   std::vector<const VideoPlayer*> videos_;
+  std::vector<DrawnText> texts_;
   std::size_t drawn_ = 0;
 };
 
