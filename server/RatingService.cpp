@@ -68,7 +68,9 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
     for (auto& player : store_->LoadPlayers()) {
         index_.Set(player.id, player.score, player.scoredAtMs);
         const std::string guid = player.guid;
-        players_.emplace(guid, std::move(player));
+        const int64_t id = player.id;
+        const auto placed = players_.emplace(guid, std::move(player)).first;
+        byId_.emplace(id, &placed->second);
     }
     for (const auto& winner : store_->Winners())
         if (!winner.claim) ++unclaimedWins_[winner.guid];
@@ -181,14 +183,13 @@ PeriodRecord RatingService::FinishedPeriodLocked(int64_t startMs, int64_t now) c
     if (plannedEndMs_) plannedEnd = *plannedEndMs_;
     record.endMs = std::max(startMs, std::min(now, plannedEnd));
     record.players = static_cast<int64_t>(players_.size());
+    // Ten look-ups, however many players: the console asks for this every few seconds.
     const auto top = index_.Top(10);
-    std::unordered_map<int64_t, const PlayerRecord*> byId;
-    for (const auto& entry : top) byId.emplace(entry.playerId, nullptr);
-    for (const auto& [guid, player] : players_)
-        if (const auto it = byId.find(player.id); it != byId.end()) it->second = &player;
     for (std::size_t i = 0; i < top.size(); ++i) {
-        const PlayerRecord* player = byId[top[i].playerId];
-        if (!player || top[i].score <= 0) continue;  // a player who never scored has no place to keep
+        if (top[i].score <= 0) continue;  // a player who never scored has no place to keep
+        const auto found = byId_.find(top[i].playerId);
+        if (found == byId_.end()) continue;
+        const PlayerRecord* player = found->second;
         record.top.push_back(PeriodPlace{static_cast<int>(i + 1), player->id, player->guid, player->name, top[i].score});
     }
     return record;
@@ -307,7 +308,9 @@ void RatingService::Registration(const PlayerText& user) {
     p.createdAtMs = now;
     store_->InsertPlayer(p);
     index_.Set(p.id, p.score, p.scoredAtMs);
-    players_.emplace(p.guid, std::move(p));
+    const int64_t id = p.id;
+    const auto placed = players_.emplace(p.guid, std::move(p)).first;
+    byId_.emplace(id, &placed->second);
 }
 
 int32_t RatingService::GetRating(const PlayerText& user) {

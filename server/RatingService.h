@@ -138,6 +138,8 @@ private:
     std::mutex mutex_;
     LiveRules rules_;
     std::unordered_map<std::string, PlayerRecord> players_;
+    // players_ by player id (its nodes never move, and no player is ever removed)
+    std::unordered_map<int64_t, const PlayerRecord*> byId_;
     RankIndex index_;
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;
