@@ -86,6 +86,9 @@ class GameManager : public engine::Component {
   static constexpr std::string_view kUnsentScoreUntilKey = "UnsentScoreUntil";
   // While the tournament is over, ticks ask "GetTime" once in this many.
   static constexpr int kTicksBetweenTimeChecks = 60;
+  // A run that ends this close to the countdown's end first asks whether the
+  // server's period has turned.
+  static constexpr std::uint32_t kPeriodEndMarginMs = 5000;
 
   static constexpr int kAppVersion = 3;
   static constexpr int kMaxAttempts = 5;
@@ -222,7 +225,9 @@ class GameManager : public engine::Component {
   engine::Task<void> ConnectionWaitFetch();
   engine::Task<void> ReconnectFlow();
   engine::Task<void> TickFlow();
-  engine::Task<void> PeriodEndedRefresh();
+  // `carried`: points already in "allScore" that belong to the new period.
+  engine::Task<void> PeriodEndedRefresh(int carried = 0);
+  engine::Task<void> SettlePeriodAtRunEnd(int runScore);
   engine::Routine ReconnectButtonCooldown();
   void ConnectionWaitStep(float deltaTime);
   void LostConnectionChecks();

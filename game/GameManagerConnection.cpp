@@ -386,8 +386,12 @@ engine::Task<void> GameManager::TickFlow() {
   co_await AttemptClockStep();
 }
 
-engine::Task<void> GameManager::PeriodEndedRefresh() {
+engine::Task<void> GameManager::PeriodEndedRefresh(int carried) {
   auto& ui = *UIController;
+  // What the phone holds of the period that ended; whatever runs add while
+  // this waits (and `carried`, a run that ended just after the turn) belongs
+  // to the new one.
+  const int oldTotal = Prefs::GetInt(kAllScoreKey) - carried;
   const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
   const bool wasOver = tournamentOver_;
   time = left;
@@ -408,14 +412,35 @@ engine::Task<void> GameManager::PeriodEndedRefresh() {
     steps::SetInteractable(ui.Pobeda, true);
   }
   // A new period starts from zero on the device. Points the last one did not
-  // take in time stay with it. A run on its way keeps its points: they count
-  // in the period in which it ends.
-  Prefs::SetInt(kBestScoreKey, 0);
-  Prefs::SetInt(kAllScoreKey, 0);
+  // take in time stay with it. A run on its way keeps its points, and a run
+  // that ended while this waited keeps its: they count in the new period.
+  const int newPoints = std::max(0, Prefs::GetInt(kAllScoreKey) - oldTotal);
+  Prefs::SetInt(kBestScoreKey, newPoints);
+  Prefs::SetInt(kAllScoreKey, newPoints);
   ForgetUnsentScore();
   if (!shared::Statistic::isGameStart && !runStarting_) {
     GameScore.ResetScore();
   }
+  if (newPoints > 0) {
+    KeepUnsentScore(newPoints);
+    co_await SendTotal(newPoints);
+    ForgetUnsentScore();
+  }
+}
+
+engine::Task<void> GameManager::SettlePeriodAtRunEnd(int runScore) {
+  // The countdown is about to end: the server's period may have turned
+  // already, and this run's total would carry the old period's points into the
+  // new one. Ask; if it has turned, end the period here, keeping the run.
+  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  if (left <= time + kPeriodEndMarginMs || periodRefreshInFlight_) {
+    co_return;  // still the same period (or its end is being handled)
+  }
+  periodRefreshInFlight_ = true;
+  time = 0;
+  const bool refreshed = co_await Guarded("period end at a run's end", PeriodEndedRefresh(runScore));
+  periodRefreshInFlight_ = false;
+  (void)refreshed;
 }
 
 }  // namespace game

@@ -117,6 +117,16 @@ engine::Task<void> GameManager::RunDeathFlow() {
   }
 
   const auto connected = [this] { return Hub().State() == HubConnectionState::Connected; };
+  if (connected() && timeKnown_ && !tournamentOver_ && time <= kPeriodEndMarginMs) {
+    co_await Guarded("run end: period", SettlePeriodAtRunEnd(score));
+  }
+  if (periodRefreshInFlight_) {
+    // The period's end is being handled: it sends this run's points into the
+    // new period once it knows where the old one stopped.
+    encrypted.reset();
+  } else if (encrypted && allScore != Prefs::GetInt(kAllScoreKey)) {
+    encrypted = EncryptString(key, std::to_string(Prefs::GetInt(kAllScoreKey)));  // the period turned meanwhile
+  }
   if (encrypted && connected() && score >= Prefs::GetInt(kBestScoreKey)) {
     co_await Guarded("run end: first submission", FirstSubmission(*encrypted, pointsToPrize));
   }

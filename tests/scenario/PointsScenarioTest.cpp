@@ -188,9 +188,45 @@ TEST_F(PointsScenarioTest, APeriodsEndWipesOnceAndARunAcrossItCountsInTheNewPeri
     Tick();  // the period's end: the phone starts from zero too
     Tick();
   });
-  EXPECT_EQ(scene.hub.CountOf("GetTime"), 2u);  // the first fetch and one period end
+  // The first fetch, the first run's end so near the countdown's end, one period end.
+  EXPECT_EQ(scene.hub.CountOf("GetTime"), 3u);
   EXPECT_EQ(serverTotal, 25);
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
+}
+
+TEST_F(PointsScenarioTest, ARunThatEndsJustAfterTheServersPeriodTurnedCountsInTheNewPeriodOnly) {
+  scene.hub.Answer("GetTime", 3000u);
+  Launch();
+  PlayRun(30.0f);
+  EXPECT_EQ(serverTotal, 30);
+  // The server's period turns while the phone's countdown still shows 3 s.
+  scene.hub.Answer("GetTime", 86400000u);
+  serverTotal = 0;
+  PlayRun(25.0f);
+  EXPECT_EQ(serverTotal, 25);  // not 55: the old period's 30 stay with it
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
+  EXPECT_GT(scene.gameManager()->time, 3000u);
+  Tick();  // the countdown runs on in the new period: no second period end
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
+}
+
+TEST_F(PointsScenarioTest, ARunThatEndsWhileThePeriodsEndIsBeingHandledKeepsItsPoints) {
+  scene.hub.Answer("GetTime", 1000u);
+  Launch();
+  PlayRun(30.0f);
+  EXPECT_EQ(serverTotal, 30);
+  scene.hub.Answer("GetTime", 86400000u);
+  PlayRun(25.0f, [this] {
+    Tick();  // 0
+    scene.hub.HoldOnce("GetTime");
+    Tick();  // the period's end, waiting for the server
+    serverTotal = 0;
+  });
+  ASSERT_TRUE(scene.hub.CompleteHeld("GetTime", 86400000u));
+  scene.RunFor(0.5f);
+  EXPECT_EQ(serverTotal, 25);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 0);
 }
 
 }  // namespace
