@@ -48,7 +48,7 @@ constexpr std::size_t kMaxHttpBody = 8 * 1024 * 1024;
 constexpr std::size_t kMaxHttpHeader = 8 * 1024;  // request line and header fields together
 constexpr auto kHttpDrainTimeout = std::chrono::seconds(2);
 // Accepts that fail again within this time of the last failure are one spell.
-constexpr auto kAcceptSpellGap = std::chrono::seconds(1);
+constexpr auto kAcceptSpellGap = std::chrono::seconds(3);
 constexpr auto kHttpIdleTimeout = std::chrono::seconds(30);
 
 class WsSession;

@@ -275,7 +275,7 @@ TEST_F(ServerHardeningTest, OutOfDescriptorsTheServerBacksOffLogsOnceAndRecovers
             }
         }
         EXPECT_TRUE(served);
-        std::this_thread::sleep_for(1500ms);  // the spell is over
+        std::this_thread::sleep_for(3500ms);  // the spell is over: no failure for longer than its gap
     }
     EXPECT_EQ(CountOf(Log(), "accepting connections again"), 2u) << Log().substr(0, 2000);
 }
