@@ -84,7 +84,9 @@ void Monitor::OnDeath() {
   run.ended = true;
   if (trace != nullptr) *trace << "  [" << world_.wall() << " s] the run crashes" << std::endl;
   run.score = game != nullptr ? game->GameScore.GetTotalScore() : 0;
-  run.period = World::PeriodAt(world_.serverNowMs());
+  const std::int64_t now = world_.serverNowMs();
+  run.period = World::PeriodAt(now);
+  run.atBoundary = World::PeriodAt(now + kBoundaryMs) != run.period;
 }
 
 void Monitor::AfterFrame() {
@@ -148,8 +150,21 @@ void Monitor::CheckPoints() {
       ++counted;
     }
   }
+  // Runs that ended right before this period began may have been counted in it.
+  std::vector<int> either;
+  for (const RunRecord& run : runs_) {
+    if (run.ended && run.atBoundary && run.period != period && run.score > 0) either.push_back(run.score);
+  }
   const int held = world_.ServerScore();
-  if (held != made) {
+  bool matches = held == made;
+  for (std::size_t mask = 1; !matches && either.size() < 10 && mask < (std::size_t{1} << either.size()); ++mask) {
+    long long with = made;
+    for (std::size_t i = 0; i < either.size(); ++i) {
+      if (mask & (std::size_t{1} << i)) with += either[i];
+    }
+    matches = held == with;
+  }
+  if (!matches) {
     Report("points", "the server holds " + std::to_string(held) + " points for this period; its " +
                          std::to_string(counted) + " runs made " + std::to_string(made));
   }

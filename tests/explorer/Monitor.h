@@ -45,11 +45,16 @@ class Monitor {
   // The menu panel that covers the track now ("" when none).
   std::string Covering() const;
   bool RunMoving() const;
+  // How close before a period's end a run may end and still be counted in the next.
+  static constexpr std::int64_t kBoundaryMs = 3000;
 
   struct RunRecord {
     int score = 0;
     std::string period;  // the server's period when the run ended
     bool ended = false;
+    // It ended so close before its period's end that its score may reach the
+    // server in the next period: it may count in either.
+    bool atBoundary = false;
   };
   const std::vector<RunRecord>& runs() const { return runs_; }
   int freeRuns() const { return freeRuns_; }
