@@ -262,6 +262,12 @@ class GameManager : public engine::Component {
   void ForgetUnsentScore();
   // The unsent total when it still belongs to the running period, else 0.
   int UnsentScore() const;
+  // Whether the kept total's period is the one the server runs now (asks "GetTime").
+  engine::Task<bool> UnsentScoreOfThisPeriod();
+  // The phone's time of the running period's end, from a "GetTime" answer.
+  void NotePeriodEnd(std::uint32_t left);
+  // At a run's end: a period that is over by the phone's clock gives way to the next.
+  void StartNewPeriodIfOver();
   // Sends the unsent total when it is above the server's `serverTotal`.
   engine::Task<void> DeliverUnsentScore(std::int32_t serverTotal);
   engine::Task<void> SendTotal(int total);
@@ -298,6 +304,7 @@ class GameManager : public engine::Component {
 
   // ---- the rating period as the timer sees it ----
   bool timeKnown_ = false;        // "GetTime" has answered at least once
+  std::int64_t periodEndMs_ = 0;  // the running period's end by the phone's clock (0: unknown or none)
   bool tournamentOver_ = false;   // "GetTime" answered 0 at a period end: no period runs
   int ticksSinceTimeAsked_ = 0;   // while the tournament is over, "GetTime" is asked now and then
   bool periodRefreshInFlight_ = false;

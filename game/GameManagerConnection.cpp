@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/RepeatingTimer.h"
+#include "engine/WallClock.h"
 #include "engine/Time.h"
 #include "game/GameManager.h"
 #include "game/GameManagerSteps.h"
@@ -83,6 +84,7 @@ engine::Task<void> GameManager::FirstFetch() {
   ui.SetScoreToTop10Sheet(top);
   Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
   time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  NotePeriodEnd(time);
   timeKnown_ = true;
   tournamentOver_ = time == 0;
   TimeForAttempts = co_await Hub().Invoke<std::int32_t>("GetTimeForAttempts", UserJson());
@@ -188,7 +190,11 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
   Prefs::SetInt(kBestScoreKey, serverScore);
   // A total this phone has not delivered yet (a run that ended offline) is
   // never overwritten by the server's lower one: it goes in below.
-  const int unsent = UnsentScore();
+  int unsent = UnsentScore();
+  if (unsent > serverScore) {
+    const bool samePeriod = co_await UnsentScoreOfThisPeriod();
+    if (!samePeriod) unsent = 0;  // dropped below, by the delivery
+  }
   Prefs::SetInt(kAllScoreKey, std::max(unsent, static_cast<int>(serverScore)));
   ui.SetAttemptsInMenu(Attempts);
   ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
@@ -217,10 +223,12 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
 
 namespace {
 
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t NowMs() { return engine::WallClock::NowMs(); }
+
+// Two readings of the same period's end, each the phone's time of a "GetTime"
+// answer plus the time left, differ by the answers' rounding and travel; the
+// next period's end lies a whole period later.
+constexpr std::int64_t kSamePeriodSlackMs = 3000;
 
 }  // namespace
 
@@ -228,13 +236,48 @@ void GameManager::KeepUnsentScore(int total) {
   Prefs::SetInt(kUnsentScoreKey, total);
   // The period's end by this phone's clock: points of a period that has ended
   // are not carried into the next one.
-  const bool periodKnown = timeKnown_ && !tournamentOver_ && time > 0;
-  Prefs::SetString(kUnsentScoreUntilKey, periodKnown ? std::to_string(NowMs() + time) : std::string());
+  // Taken from the last "GetTime" answer, not from the countdown, which stands
+  // still while the app is in the background.
+  const bool periodKnown = timeKnown_ && !tournamentOver_ && periodEndMs_ > 0;
+  Prefs::SetString(kUnsentScoreUntilKey, periodKnown ? std::to_string(periodEndMs_) : std::string());
 }
 
 void GameManager::ForgetUnsentScore() {
   Prefs::SetInt(kUnsentScoreKey, 0);
   Prefs::SetString(kUnsentScoreUntilKey, "");
+}
+
+void GameManager::NotePeriodEnd(std::uint32_t left) { periodEndMs_ = left > 0 ? NowMs() + left : 0; }
+
+void GameManager::StartNewPeriodIfOver() {
+  // The timer's countdown stands still while the app is in the background; by
+  // this phone's clock the period it knew may be over already. A run ending
+  // now counts in the period that runs now: it starts from zero on the device
+  // (the server's total for it comes in with the next connection).
+  if (periodEndMs_ <= 0 || NowMs() < periodEndMs_) {
+    return;
+  }
+  periodEndMs_ = 0;  // not known again until the next "GetTime"
+  Prefs::SetInt(kBestScoreKey, 0);
+  Prefs::SetInt(kAllScoreKey, 0);
+  ForgetUnsentScore();
+}
+
+engine::Task<bool> GameManager::UnsentScoreOfThisPeriod() {
+  const std::string until = Prefs::GetString(kUnsentScoreUntilKey);
+  std::int64_t end = 0;
+  const auto [ptr, error] = std::from_chars(until.data(), until.data() + until.size(), end);
+  if (until.empty() || error != std::errc{} || ptr != until.data() + until.size()) {
+    co_return true;  // kept before the period was known: nothing to tell it by
+  }
+  // The server's clock decides, not this phone's: its end of the running
+  // period, read now, is the kept one only if no period has ended since.
+  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  if (left == 0) {
+    co_return false;  // the tournament is over: its last period with it
+  }
+  const std::int64_t runningEnd = NowMs() + left;
+  co_return runningEnd - end <= kSamePeriodSlackMs && end - runningEnd <= kSamePeriodSlackMs;
 }
 
 int GameManager::UnsentScore() const {
@@ -254,19 +297,28 @@ int GameManager::UnsentScore() const {
 }
 
 engine::Task<void> GameManager::DeliverUnsentScore(std::int32_t serverTotal) {
-  const int unsent = UnsentScore();
-  if (unsent <= serverTotal) {
-    // Delivered already (the server has it or more), or its period is over.
-    if (Prefs::GetInt(kUnsentScoreKey) != 0) {
-      if (unsent == 0) {
-        engine::Log::Info("Unsent points of an ended rating period were dropped");
-      }
-      ForgetUnsentScore();
-    }
+  if (Prefs::GetInt(kUnsentScoreKey) <= 0) {
     co_return;
   }
-  co_await SendTotal(unsent);
-  ForgetUnsentScore();
+  const int unsent = UnsentScore();  // 0 once its period is over by this phone's clock
+  bool samePeriod = unsent > 0;
+  if (samePeriod && unsent > serverTotal) {
+    samePeriod = co_await UnsentScoreOfThisPeriod();
+  }
+  if (!samePeriod) {
+    // Its period ended on the server while this phone kept it: it counts
+    // there or nowhere, never in the period running now, which starts from
+    // what the server holds for it.
+    engine::Log::Info("Unsent points of an ended rating period were dropped");
+    ForgetUnsentScore();
+    const std::int32_t running = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
+    Prefs::SetInt(kAllScoreKey, running);
+    co_return;
+  }
+  if (unsent > serverTotal) {
+    co_await SendTotal(unsent);
+  }
+  ForgetUnsentScore();  // delivered now, or the server had it already
 }
 
 engine::Task<void> GameManager::SendTotal(int total) {
@@ -318,9 +370,10 @@ engine::Task<void> GameManager::ReconnectFlow() {
   ui.BlockCanvasOff();
   check27 = false;
 
-  if (UnsentScore() > 0) {
+  if (Prefs::GetInt(kUnsentScoreKey) > 0) {
     // A run ended while the connection was down: its total goes in now, not at
-    // the next run's end (nor never, if the app closes first).
+    // the next run's end (nor never, if the app closes first); or, its period
+    // over, the phone's total starts again from the server's.
     co_await Guarded("unsent score", DeliverUnsentScore(0));
   }
   user.Score = static_cast<float>(Prefs::GetInt(kAllScoreKey));
@@ -360,6 +413,7 @@ engine::Task<void> GameManager::TickFlow() {
     const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
     if (!timeKnown_) {
       time = left;
+      NotePeriodEnd(left);
       timeKnown_ = true;
       tournamentOver_ = left == 0;
     }
@@ -395,6 +449,7 @@ engine::Task<void> GameManager::PeriodEndedRefresh(int carried) {
   const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
   const bool wasOver = tournamentOver_;
   time = left;
+  NotePeriodEnd(left);
   tournamentOver_ = left == 0;
   if (wasOver && tournamentOver_) {
     co_return;  // still no period running: nothing has changed since the last end

@@ -83,6 +83,7 @@ engine::Task<void> GameManager::RunDeathFlow() {
   // period's end meanwhile, must not take the run's points with it. Kept as
   // unsent until a "SetScore" has carried it, so a run that ends offline is
   // delivered at the next connection.
+  StartNewPeriodIfOver();
   SaveRating();
   KeepUnsentScore(Prefs::GetInt(kAllScoreKey));
 

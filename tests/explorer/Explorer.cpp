@@ -158,6 +158,7 @@ void Do(World& world, const Step& step) {
       break;
     }
     case Op::Jump: world.JumpServerClock(step.a); world.Frame(frame); break;
+    case Op::Skew: world.SkewPhoneClock(step.a); world.Frame(frame); break;
   }
 }
 
@@ -211,11 +212,16 @@ Outcome Play(const Sequence& sequence) {
     ++frames;
     monitor.AfterFrame();
   };
+  // A phone whose clock is off has it so from before the launch.
+  std::size_t first = 0;
+  for (; first < sequence.steps.size() && sequence.steps[first].op == Op::Skew; ++first) {
+    world.SkewPhoneClock(sequence.steps[first].a);
+  }
   world.Start();
 
   Outcome outcome;
   world.Run(0.3);
-  for (std::size_t i = 0; i < sequence.steps.size() && !monitor.violation(); ++i) {
+  for (std::size_t i = first; i < sequence.steps.size() && !monitor.violation(); ++i) {
     Do(world, sequence.steps[i]);
     if (monitor.violation()) outcome.failedAtStep = static_cast<int>(i);
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "tests/explorer/Explorer.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST(Explorer, Replay) {
   explorer::trace = &std::cout;
   const Outcome outcome = Play(*sequence);
   explorer::trace = nullptr;
+  for (const auto& logged : engine::Log::Lines()) std::cout << "  log: " << logged << std::endl;
   std::cout << "runs " << outcome.runs << ", frames " << outcome.frames << ", wall " << outcome.wallSeconds << " s, "
             << (outcome.violation ? outcome.violation->invariant + " at step " + std::to_string(outcome.failedAtStep) +
                                         ": " + outcome.violation->detail

@@ -38,6 +38,10 @@ const Reproducer kReproducers[] = {
      "refuse 3; control 0; control 0"},
     // The way home from the Ravadevo pressed twice: the second press hit play
     // in the reloaded scene before its controller had started the connection.
+    // A run ended offline, then the server's period turned while this phone's
+    // clock still saw the old one: the reconnect put its points into the new one.
+    {"OfflinePointsAcrossAPeriodEnd",
+     "later; control 0; wait 6000; answer 1; wait 300; drop; wait 5500; answer 0; wait 9000; period-end; wait 3000"},
     {"PlayInTheFirstFrameOfAReload", "later; control 5; wait 997; control 62; control 49; double 37; refuse 1; wait 133"},
     // A first launch: play before the greeting's button; the start's calls
     // answered once the connection stood, the wait failed meanwhile, and the

@@ -25,6 +25,7 @@ constexpr std::array kOps = {
     OpInfo{Op::Lose, "lose", 0},       OpInfo{Op::Drop, "drop", 0},
     OpInfo{Op::Gone, "gone", 1},       OpInfo{Op::PeriodEnd, "period-end", 0},
     OpInfo{Op::TournamentEnd, "tournament-end", 0}, OpInfo{Op::Jump, "jump", 1},
+    OpInfo{Op::Skew, "skew", 1},
 };
 
 const OpInfo& InfoOf(Op op) {
@@ -126,6 +127,8 @@ Sequence Generate(std::uint64_t seed) {
 
   Sequence sequence;
   sequence.firstLaunch = chance(0.3);
+  // One phone in ten has its clock set off, for the whole session.
+  if (chance(0.1)) sequence.steps.push_back({Op::Skew, (chance(0.5) ? -1 : 1) * uniform(1, 120) * 60'000});
   const int length = uniform(6, 36);
   for (int i = 0; i < length; ++i) {
     int pick = uniform(0, total - 1);

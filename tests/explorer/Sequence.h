@@ -23,9 +23,10 @@
 //   lose             the next call is carried out, its answer lost with the connection
 //   drop             the connection drops now
 //   gone MS          the server is gone for MS milliseconds (frames run meanwhile)
-//   period-end       the server's clock jumps to 1.5 s before the rating period's end
+//   period-end       the clocks jump to 1.5 s before the rating period's end (time passes at once)
 //   tournament-end   the server's clock jumps to 1.5 s before the tournament's end
-//   jump MS          the server's clock jumps MS milliseconds ahead
+//   jump MS          the server's clock (and the phone's) jumps MS milliseconds ahead
+//   skew MS          the phone's clock set MS milliseconds off the server's (first: before the launch)
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,7 @@ enum class Op {
   PeriodEnd,
   TournamentEnd,
   Jump,
+  Skew,
 };
 
 struct Step {

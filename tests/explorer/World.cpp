@@ -15,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Selectable.h"
 #include "engine/UI.h"
+#include "engine/WallClock.h"
 #include "engine/Button.h"
 #include "game/GameManager.h"
 #include "quiz/Quiz.h"
@@ -69,9 +70,13 @@ World::World(unsigned seed, bool firstLaunch) : folder_(NewFolder()) {
       settings, std::make_unique<server::SqliteStore>(folder_ / "rating.db"), clock_);
   methods_ = std::make_unique<server::HubMethods>(*rating_);
   hub_ = std::make_unique<InProcessHub>(*methods_);
+  // The phone's clock follows the server's (a jump is time passing in a
+  // moment, which the game's timer does not count), unless the player sets it off.
+  engine::WallClock::Set([this] { return phoneNowMs(); });
 }
 
 World::~World() {
+  engine::WallClock::Reset();
   engine::SceneManager::sceneLoaded().Unsubscribe(loadedSubscription_);
   fixture_.reset();  // the scene first: it holds the hub
   hub_.reset();

@@ -72,6 +72,9 @@ class World {
   std::int64_t serverNowMs() const;
   void JumpServerClock(std::int64_t ms) { clockOffsetMs_ += ms; }
   void SetServerClock(std::int64_t ms) { clockOffsetMs_ += ms - serverNowMs(); }
+  // The phone's clock: the server's, set off by what the player changed.
+  std::int64_t phoneNowMs() const { return serverNowMs() + phoneSkewMs_; }
+  void SkewPhoneClock(std::int64_t ms) { phoneSkewMs_ += ms; }
   // The server goes away now and comes back after `seconds` of wall time.
   void ServerGoneFor(double seconds);
   bool serverGone() const { return serverBackAt_.has_value(); }
@@ -128,6 +131,7 @@ class World {
 
   int fps_ = 60;
   std::int64_t clockOffsetMs_ = 0;
+  std::int64_t phoneSkewMs_ = 0;
   double nextGameTick_ = 1.0;
   double nextServerTick_ = 1.0;
   std::optional<double> serverBackAt_;

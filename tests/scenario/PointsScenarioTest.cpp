@@ -16,6 +16,7 @@
 #include "engine/Animator.h"
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
+#include "engine/WallClock.h"
 #include "game/GameManager.h"
 #include "game/cipher/PayloadCipher.h"
 #include "quiz/QuizView.h"
@@ -227,6 +228,77 @@ TEST_F(PointsScenarioTest, ARunThatEndsWhileThePeriodsEndIsBeingHandledKeepsItsP
   EXPECT_EQ(serverTotal, 25);
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 25);
   EXPECT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Found by the explorer: a run ended offline just before the server's period
+// turned; this phone's clock (and its countdown, which stands still in the
+// background) still saw the old period running, and the reconnect delivered
+// the old period's points into the new one. The server's own "GetTime" now
+// decides whether the kept total's period is still the running one.
+TEST_F(PointsScenarioTest, PointsKeptOfflineAreNotDeliveredIntoAPeriodThatBeganMeanwhile) {
+  std::int64_t phone = 1'800'000'000'000;
+  engine::WallClock::Set([&phone] { return phone; });
+  Launch();
+  PlayRun(60.0f, [this] { scene.hub.Drop(); });
+  ASSERT_EQ(serverTotal, 0);
+  ASSERT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 60);
+
+  // Ten seconds later on this phone the server has begun a new period (its
+  // answer puts the running period's end a day later than the kept one).
+  phone += 10'000;
+  scene.hub.Answer("GetTime", 4u * 86400000u);
+  ASSERT_TRUE(scene.Tap("ReconnectButton"));
+  scene.RunFor(kAfterClick);
+  EXPECT_EQ(serverTotal, 0) << "the old period's points went into the new one";
+  EXPECT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 0);
+  PlayRun(5.0f);
+  EXPECT_EQ(serverTotal, 5);
+  engine::WallClock::Reset();
+}
+
+// The same run delivered while its period still runs (the server's end of it
+// as kept, give or take its answer's rounding).
+TEST_F(PointsScenarioTest, PointsKeptOfflineAreDeliveredWhileTheirPeriodRuns) {
+  std::int64_t phone = 1'800'000'000'000;
+  engine::WallClock::Set([&phone] { return phone; });
+  Launch();
+  PlayRun(60.0f, [this] { scene.hub.Drop(); });
+  phone += 10'000;
+  scene.hub.Answer("GetTime", 3u * 86400000u - 10'000u);
+  ASSERT_TRUE(scene.Tap("ReconnectButton"));
+  scene.RunFor(kAfterClick);
+  EXPECT_EQ(serverTotal, 60);
+  engine::WallClock::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Found by the explorer: the period ended while no tick counted it down (the
+// app in the background); the next run's total carried the old period's
+// points into the new one. By the phone's clock the period known from the
+// last "GetTime" is over: the run counts alone.
+TEST_F(PointsScenarioTest, ARunAfterAPeriodsEndThatNoTickSawCountsAlone) {
+  std::int64_t phone = 1'800'000'000'000;
+  engine::WallClock::Set([&phone] { return phone; });
+  Launch();
+  PlayRun(40.0f);
+  ASSERT_EQ(serverTotal, 40);
+  phone += 3LL * 86400000 + 5000;  // past the end the first fetch was told, with no tick
+  scene.hub.Respond("GetScore", [](const nlohmann::json&) { return FakeHubConnection::Reply::Value(0); });
+  scene.hub.ClearCalls();
+  PlayRun(5.0f);
+  const auto sent = scene.hub.CallsTo("SetScore");
+  ASSERT_FALSE(sent.empty());
+  const auto user = nlohmann::json::parse(sent.back().arguments.at(0).get<std::string>());
+  EXPECT_EQ(static_cast<int>(user.at("Score").get<float>()), 5);
+  EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 5);
+  engine::WallClock::Reset();
 }
 
 }  // namespace
