@@ -168,6 +168,7 @@ function startNow() {
 }
 
 async function refreshNow() {
+  if (document.hidden) return;  // a tab in the background asks nothing
   let s;
   try {
     s = await api("GET", "/admin/status");
