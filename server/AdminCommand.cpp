@@ -2,13 +2,17 @@
 
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "server/DatabaseLock.h"
 #include "server/Overrides.h"
 #include "server/PeriodHistory.h"
+#include "server/PlayersFile.h"
 #include "server/QuestionList.h"
 #include "server/SqliteStore.h"
 
@@ -36,6 +40,73 @@ void PrintStatus(Store& store, const Settings& settings, std::ostream& out) {
         << " with a wrong check value, " << refused.closed << " while closed, " << refused.other << " other\n";
 }
 
+int RunPlayersCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
+                      std::ostream& err) {
+    const std::string& command = args[0];
+    const bool replace = command == "import-players" && args.size() == 3 && args[1] == "--replace";
+    if (args.size() != (replace ? 3u : 2u)) {
+        err << "admin " << command << ": expected " << (command == "import-players" ? "[--replace] " : "")
+            << "FILE\n" << AdminUsage();
+        return 2;
+    }
+    const std::filesystem::path file = args.back();
+    if (command == "export-players") {
+        if (!std::filesystem::exists(settings.databasePath)) {
+            err << "admin export-players: there is no database " << settings.databasePath << "\n";
+            return 1;
+        }
+        // A new file only, written beside its place and renamed: never half a file, never over
+        // one the operator meant to keep.
+        if (std::filesystem::exists(file)) {
+            err << "admin export-players: " << file.string() << " already exists; give a new name\n";
+            return 1;
+        }
+        const std::filesystem::path partial = file.string() + ".partial";
+        int64_t written = 0;
+        try {
+            std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
+            if (!stream) {
+                err << "admin export-players: cannot write " << partial.string() << "\n";
+                return 1;
+            }
+            written = ExportPlayers(settings.databasePath, stream);
+            stream.close();
+            if (!stream) throw StoreError("cannot write " + partial.string());
+            std::filesystem::rename(partial, file);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            throw;
+        }
+        out << "exported " << written << " players to " << file.string() << "\n";
+        return 0;
+    }
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        err << "admin import-players: cannot read " << file.string() << "\n";
+        return 1;
+    }
+    // Held to the end: a server that started meanwhile would load the players without these.
+    std::optional<DatabaseLock> lock;
+    try {
+        lock.emplace(settings.databasePath);
+    } catch (const DatabaseInUse&) {
+        err << "admin import-players: a zumi-server is running on " << settings.databasePath
+            << "; it keeps its players in memory and would not see the import. Stop it, import, start it again.\n";
+        return 1;
+    }
+    try {
+        const PlayersImported imported = ImportPlayers(settings.databasePath, stream, replace);
+        out << "imported " << imported.players << " players (" << imported.credits << " run credits)";
+        if (imported.replaced > 0) out << " in place of " << imported.replaced;
+        out << " from " << file.string() << "\n";
+    } catch (const PlayersFileError& e) {
+        err << "admin import-players: " << file.string() << ": " << e.what() << "; nothing was imported\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string AdminUsage() {
@@ -46,7 +117,10 @@ std::string AdminUsage() {
            "  publish-questions FILE        validate a plain JSON question list and publish it\n"
            "  app-version N                 set the newest app version\n"
            "  claims                        list the winners and their claims\n"
-           "  history                       the finished periods: their top ten and winner\n";
+           "  history                       the finished periods: their top ten and winner\n"
+           "  export-players FILE           write every player to a new players file (JSON Lines)\n"
+           "  import-players [--replace] FILE  read a players file into the database (all or nothing;\n"
+           "                                stop the server first; --replace drops the players it holds)\n";
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
@@ -62,6 +136,7 @@ int RunAdminCommand(const std::vector<std::string>& args, const Settings& settin
         return false;
     };
     try {
+        if (command == "export-players" || command == "import-players") return RunPlayersCommand(args, settings, out, err);
         SqliteStore store(settings.databasePath);
         if (command == "status") {
             if (!expect(0)) return 2;

@@ -18,6 +18,9 @@ namespace server {
 //   app-version N                   the newest app version
 //   claims                          the winners and their claims
 //   history                         the finished periods: their top ten and winner
+//   export-players FILE             every player to a new players file (server/PlayersFile.h)
+//   import-players [--replace] FILE the players of a file into the database, all or none;
+//                                   refused while a server runs on the database
 // Returns the process exit code.
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
                     std::ostream& err);

@@ -22,7 +22,7 @@ DatabaseLock::DatabaseLock(const std::string& databasePath) {
         ::close(fd_);
         fd_ = -1;
         if (error == EWOULDBLOCK)
-            throw std::runtime_error("another zumi-server is running on the database " + databasePath +
+            throw DatabaseInUse("another zumi-server is running on the database " + databasePath +
                                      " (it holds " + path + "); stop it first, or give this one another --db. "
                                      "`zumi-server admin` works beside the running one.");
         throw std::runtime_error("cannot lock " + path + ": " + std::strerror(error));
