@@ -215,6 +215,36 @@ Color RunnerColour(std::string_view name) {
   return Color::FromBytes(255, 184, 40);
 }
 
+// The pizza box of the AR view: cardboard with its lid's seam and the print on top.
+void PizzaBox(WorldView& view, const GameObject& object) {
+  const auto* collider = object.GetComponent<engine::BoxCollider>();
+  const Vector3 size =
+      collider != nullptr ? Vector3::Scale(collider->size, object.transform().lossyScale()) : Vector3(4.4f, 0.5f, 4.4f);
+  const Vector3 centre = collider != nullptr ? object.transform().TransformPoint(collider->center) : object.transform().position();
+  const Quaternion turn = object.transform().rotation();
+  const Color cardboard = Color::FromBytes(214, 170, 112);
+  const Color lid = Color::FromBytes(236, 200, 146);
+  // The base and the lid over it, a little wider, so the seam shows on the sides.
+  view.AddBox(centre - turn * Vector3(0, size.y * 0.2f, 0), {size.x * 0.98f, size.y * 0.6f, size.z * 0.98f}, turn, cardboard);
+  view.AddBox(centre + turn * Vector3(0, size.y * 0.3f, 0), {size.x, size.y * 0.4f, size.z}, turn, lid);
+  // The print: a red ring with the brand's orange inside, lying on the lid.
+  const float top = size.y * 0.5f + 0.01f;
+  constexpr int kSides = 24;
+  Vector3 ring[8];
+  for (int part = 0; part < 3; ++part) {
+    const float r = size.x * (part == 0 ? 0.36f : part == 1 ? 0.31f : 0.12f);
+    const Color c = part == 0 ? Color::FromBytes(200, 40, 36) : part == 1 ? kRoadEdge : Color::FromBytes(250, 236, 200);
+    for (int i = 0; i < kSides; i += 6) {
+      for (int k = 0; k <= 6 && k < 8; ++k) {
+        const float a = 2.0f * kPi * static_cast<float>(i + k) / kSides;
+        ring[k] = centre + turn * Vector3(std::cos(a) * r, top + part * 0.005f, std::sin(a) * r);
+      }
+      ring[7] = centre + turn * Vector3(0, top + part * 0.005f, 0);
+      view.AddPolygon(ring, c, Layer::Objects, false);
+    }
+  }
+}
+
 bool IsTileOf(const GameObject& object) {
   const GameObject* parent = object.parent();
   if (parent == nullptr) {
@@ -343,6 +373,10 @@ Look LookOf(const GameObject& object, WorldView& view) {
   }
   if (object.CompareTag(runner::Run::TagProvR) || object.CompareTag(runner::Run::TagProvL)) {
     Gate(view, object, false);
+    return Look::Whole;
+  }
+  if (name == "PizzaBox") {
+    PizzaBox(view, object);
     return Look::Whole;
   }
   if (name == "House") {

@@ -21,6 +21,7 @@
 #include "game/GameManager.h"
 #include "localisation/LangSystem.h"
 #include "scenes/CameraRig.h"
+#include "scenes/WaitingLook.h"
 #include "screens/BilingualText.h"
 #include "screens/PanelGate.h"
 #include "screens/RefreshButton.h"
@@ -157,6 +158,28 @@ struct Builder {
     image.color = color;
     image.raycastTarget = catchesTaps;
     return image;
+  }
+
+  // A picture drawn from shapes (engine/sdl/Icons), in its own colours.
+  static engine::Image& Icon(GameObject& parent, std::string_view name, float x, float y, float w, float h,
+                             std::string_view sprite) {
+    engine::Image& image = Box(parent, name, x, y, w, h, S::Light);
+    image.sprite = std::string(sprite);
+    return image;
+  }
+
+  // A drawer button: its picture above its caption (at least 12 pixels high at 540 x 960).
+  static engine::Button& DrawerButton(GameObject& drawer, std::string_view name, float y, std::string_view sprite,
+                                      std::string_view captionName, engine::Text** caption, Color face = S::Round) {
+    engine::Button& button = Button(drawer, name, 10, y, S::DrawerButtonWidth, S::DrawerButtonHeight, face);
+    const bool captioned = caption != nullptr;
+    const float side = captioned ? 62.0f : 76.0f;
+    Icon(button.gameObject(), std::string(name) + "Icon", (S::DrawerButtonWidth - side) / 2,
+         captioned ? 12.0f : (S::DrawerButtonHeight - side) / 2, side, side, sprite);
+    if (captioned) {
+      *caption = &Label(button.gameObject(), captionName, 4, 80, S::DrawerButtonWidth - 8, 52, S::CaptionSize, S::Light);
+    }
+    return button;
   }
 
   static engine::Text& Label(GameObject& parent, std::string_view name, float x, float y, float w, float h, int size,
@@ -360,7 +383,7 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
          "BestRatingInMenu", S::Light, S::Light);
   B::Row(card, 290, 960, ui.Youneeditforfreepizza, "Youneeditforfreepizza", ui.DoHalyavnoyPizzaCountInMenu,
          "DoHalyavnoyPizzaCountInMenu", S::Light, S::AccentSoft);
-  B::Box(card, "AttemptsIcon", S::Margin, 400, 56, 56, S::Accent);
+  B::Icon(card, "AttemptsIcon", S::Margin, 400, 60, 60, "Attempts");
   ui.AtemmptsInMenu = &B::Label(card, "AtemmptsInMenu", S::Margin + 76, 380, 420, 100, S::ValueSize, S::Light,
                                 TextAnchor::MiddleLeft);
   ui.timetoattemption = &B::Label(card, "timetoattemption", 560, 380, 340, 100, S::BodySize, S::AccentSoft,
@@ -373,6 +396,13 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
 
   engine::Button& play = B::Button(menu, N::PlayButton, 190, 1560, 700, 190, S::Accent);
   ui.TapToPlay = &B::Caption(play, "TapToPlay", S::ButtonSize + 12, S::Light);
+  // It cannot start a run while the connection wait runs, and looks so (BuildConnection
+  // hands it the wait's indicator).
+  auto& waitLook = play.gameObject().AddComponent<WaitingLook>();
+  waitLook.face = play.gameObject().GetComponent<engine::Image>();
+  waitLook.caption = ui.TapToPlay;
+  waitLook.ready = S::Accent;
+  waitLook.captionReady = S::Light;
   b.Bind(play, [](screens::UIController& u) {
     u.SendEventStartTheGame();
     u.StartTheGame();
@@ -380,11 +410,11 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
 
   // The drawer button and the drawer (on top of the card).
   engine::Button& more = B::Button(menu, N::MoreButton, 40, 60, 130, 130, S::Round);
-  B::Caption(more, "MoreIcon", S::IconSize + 8, S::Light, "≡");
+  B::Icon(more.gameObject(), "MoreIcon", 30, 30, 70, 70, "Menu");
   b.Click(more);
   b.Bind(more, [](screens::UIController& u) { u.MoreButtonOn(); });
 
-  auto& drawerImage = B::Box(menu, N::Drawer, 40, 210, 130, 920, S::CardDark, true);
+  auto& drawerImage = B::Box(menu, N::Drawer, 40, 210, S::DrawerButtonWidth + 20, 920, S::CardDark, true);
   GameObject& drawer = drawerImage.gameObject();
   drawer.AddComponent<engine::Animator>(PanelLook());
   drawer.AddComponent<engine::CanvasGroup>();
@@ -395,37 +425,32 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
   mirror.otherwise = "off";
 
   auto slot = [&](int i) { return 10.0f + i * 150.0f; };
-  engine::Button& rating = B::Button(drawer, N::RatingButton, 10, slot(0), 110, 130, S::Round);
-  ui.YetRating = &B::Caption(rating, "YetRating", 22, S::Light);
+  engine::Button& rating = B::DrawerButton(drawer, N::RatingButton, slot(0), "Rating", "YetRating", &ui.YetRating);
   b.Click(rating);
   b.Bind(rating, [](screens::UIController& u) {
     u.MoreButtonOff();
     u.Top10SheetOn();
     u.SendEventZumiRating();
   });
-  engine::Button& info = B::Button(drawer, N::InfoButton, 10, slot(1), 110, 130, S::Round);
-  B::Caption(info, "InfoIcon", S::IconSize, S::Light, "i");
+  engine::Button& info = B::DrawerButton(drawer, N::InfoButton, slot(1), "Info", {}, nullptr);
   b.Click(info);
   b.Bind(info, [](screens::UIController& u) {
     u.InfoButtonOn();
     u.SendEventInfo();
   });
-  engine::Button& language = B::Button(drawer, N::LanguageButton, 10, slot(2), 110, 130, S::Round);
-  B::Caption(language, "LanguageIcon", S::IconSize - 12, S::Light, "Aa");
+  engine::Button& language = B::DrawerButton(drawer, N::LanguageButton, slot(2), "Language", {}, nullptr);
   b.Click(language);
   b.Bind(language, [](screens::UIController& u) { u.LanguageButtonOn(); });
 
   // The sound switch: two faces in one place, the sound controller shows one.
-  engine::Button& soundOn = B::Button(drawer, N::SoundOn, 10, slot(3), 110, 130, S::Round);
-  B::Caption(soundOn, "SoundOnIcon", S::IconSize, S::Light, "♪");
+  engine::Button& soundOn = B::DrawerButton(drawer, N::SoundOn, slot(3), "SoundOn", {}, nullptr);
   b.Bind(soundOn, [](screens::UIController& u) {
     if (u.SoundController != nullptr) {
       u.SoundController->VolumeOff();
     }
     u.SendEventSoundOff();
   });
-  engine::Button& soundOff = B::Button(drawer, N::SoundOff, 10, slot(3), 110, 130, S::Bad);
-  B::Caption(soundOff, "SoundOffIcon", S::IconSize, S::InkSoft, "♪");
+  engine::Button& soundOff = B::DrawerButton(drawer, N::SoundOff, slot(3), "SoundOff", {}, nullptr, S::Bad);
   b.Bind(soundOff, [](screens::UIController& u) {
     if (u.SoundController != nullptr) {
       u.SoundController->VolumeOn();
@@ -436,15 +461,13 @@ void BuildMenu(const B& b, InterfaceLayout& out) {
   out.SoundOn = &soundOn.gameObject();
   out.SoundOff = &soundOff.gameObject();
 
-  engine::Button& ravadevo = B::Button(drawer, N::RavadevoButton, 10, slot(4), 110, 130, S::Round);
-  ui.Ravadevo = &B::Caption(ravadevo, "Ravadevo", 20, S::Light);
+  engine::Button& ravadevo = B::DrawerButton(drawer, N::RavadevoButton, slot(4), "Showcase", "Ravadevo", &ui.Ravadevo);
   b.Bind(ravadevo, [](screens::UIController& u) {
     u.MoreButtonOff();
     u.SendEventRavadevo();
     u.LoadRavadevo();
   });
-  engine::Button& ar = B::Button(drawer, N::ARButton, 10, slot(5), 110, 130, S::Round);
-  B::Caption(ar, "ARIcon", S::IconSize - 14, S::Light, "AR");
+  engine::Button& ar = B::DrawerButton(drawer, N::ARButton, slot(5), "AR", {}, nullptr);
   b.Bind(ar, [](screens::UIController& u) {
     u.MoreButtonOff();
     u.SendEventARRavadevo();
@@ -488,7 +511,7 @@ void BuildResults(const B& b) {
   B::Row(rr, 470, cardW, ui.YoupositionoftheratingTwo, "YoupositionoftheratingTwo", ui.RatingInRestartMenu,
          "RatingInRestartMenu", S::InkSoft, S::Ink, 120);
   ui.Temp = &B::Label(rr, "Temp", 560, 585, 280, 50, S::SmallSize, S::InkSoft, TextAnchor::MiddleRight);
-  B::Box(rr, "RecordPizzaIcon", S::Margin, 700, 70, 70, S::Accent);
+  B::Icon(rr, "RecordPizzaIcon", S::Margin, 695, 80, 80, "Pizza");
   ui.DoHalyavnoyPizzaCountResultRecord = &B::Label(rr, "DoHalyavnoyPizzaCountResultRecord", 200, 680, 640, 110,
                                                    S::ValueSize, S::Accent, TextAnchor::MiddleRight);
 
@@ -545,7 +568,7 @@ void BuildTop10(const B& b, InterfaceLayout& out, engine::CanvasGroup** group) {
   ui.Itistheratingforfreepizza =
       &B::Label(s, "Itistheratingforfreepizza", S::Margin, 1140, 840, 70, S::SmallSize, S::InkSoft);
   ui.Itisglobalrating = &B::Label(s, "Itisglobalrating", S::Margin, 1210, 840, 70, S::SmallSize, S::InkSoft);
-  B::Box(s, "OwnScoreIcon", S::Margin, 1305, 60, 60, S::Accent);
+  B::Icon(s, "OwnScoreIcon", S::Margin, 1300, 70, 70, "Score");
   ui.ScoreRecordCount = &B::Label(s, "ScoreRecordCount", 200, 1290, 700, 90, S::ValueSize, S::Ink,
                                   TextAnchor::MiddleRight);
 
@@ -896,9 +919,18 @@ void BuildConnection(const B& b, engine::CanvasGroup** group) {
     u.SendEventTouchedBlockCanvas();
   });
 
-  GameObject& loading = B::Box(canvas, "LoadServer", 460, 1320, 160, 160, S::AccentSoft).gameObject();
-  loading.AddComponent<engine::Animator>(PulseLook());
+  // The connection wait: a card that says what is going on, with a breathing dot.
+  GameObject& loading = B::Box(canvas, "LoadServer", 140, 1330, 800, 150, S::CardDark).gameObject();
   ui.LoadServer = &loading;
+  if (ui.TapToPlay != nullptr && ui.TapToPlay->gameObject().parent() != nullptr) {
+    if (auto* look = ui.TapToPlay->gameObject().parent()->GetComponent<WaitingLook>()) {
+      look->waiting = &loading;
+    }
+  }
+  GameObject& pulse = B::Icon(loading, "LoadServerPulse", 40, 40, 70, 70, "Reconnect").gameObject();
+  pulse.AddComponent<engine::Animator>(PulseLook());
+  B::Bilingual(B::Label(loading, "LoadServerText", 130, 0, 640, 150, S::BodySize, S::Light, TextAnchor::MiddleLeft),
+               "Подключаемся к рейтингу…", "Connecting to the rating…");
 
   // The error panel is modal: its dim layer over the whole screen takes the
   // taps around the card, so the menu below cannot start a run meanwhile and
@@ -913,10 +945,14 @@ void BuildConnection(const B& b, engine::CanvasGroup** group) {
   b.BindGame(retry, [](game::GameManager& g) { g.ResetTimetenSec(); });
   error.SetActive(false);
 
-  engine::Animator& closed = B::Panel(canvas, "ServerIsOff", 90, 700, 900, 420, S::CardDark, PanelLook());
+  // The rating is closed (the server refused access): said as such, not as a fault.
+  engine::Animator& closed = B::Panel(canvas, "ServerIsOff", 90, 660, 900, 560, S::CardDark, PanelLook());
   ui.ServerIsOff = &closed;
+  B::Icon(closed.gameObject(), "ServerIsOffIcon", 390, 40, 120, 120, "Trophy");
+  B::Bilingual(B::Label(closed.gameObject(), "ServerIsOffTitle", S::Margin, 170, 780, 90, S::TitleSize - 6, S::AccentSoft),
+               "Рейтинг закрыт", "The rating is closed");
   ui.InternetErrorText2 =
-      &B::Label(closed.gameObject(), "InternetErrorText2", S::Margin, 60, 780, 300, S::HeadingSize, S::Light);
+      &B::Label(closed.gameObject(), "InternetErrorText2", S::Margin, 270, 780, 250, S::BodySize, S::Light);
 
   auto noticeLook = PanelLook("on", "off", false, {"attention"});
   engine::Animator& notice = B::Panel(canvas, "BedaSinternetom", 90, 700, 900, 540, S::CardDark, noticeLook);

@@ -75,6 +75,9 @@ struct InterfaceStyle {
   static constexpr int BigValueSize = 120;
   static constexpr int ButtonSize = 52;
   static constexpr int IconSize = 56;
+  static constexpr int CaptionSize = 26;  // the smallest caption: 13 pixels at 540 x 960
+  static constexpr float DrawerButtonWidth = 150.0f;
+  static constexpr float DrawerButtonHeight = 140.0f;
 
   // The run's screen: the quiz in the upper half, the runner in the lower half.
   static constexpr float QuizX = 40.0f;

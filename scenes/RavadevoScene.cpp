@@ -419,8 +419,9 @@ void BuildAR(Parts& p) {
   GameObject* inFront[4];
   for (int i = 0; i < 4; ++i) {
     const float x = R::ARRunnerX[i];
-    onBox[i] = &RunnerFigure(target, std::string("RunnerOnBox") + colours[i], {x, 0.0f, 0.0f}, R::ARRunnerSize);
-    inFront[i] = &RunnerFigure(target, std::string("RunnerBest") + colours[i], {x, -R::PizzaBoxSize.y, R::BestRunnerZ},
+    onBox[i] = &RunnerFigure(target, std::string("RunnerOnBox") + colours[i], {x, 0.0f, R::OnBoxRunnerZ},
+                             R::ARRunnerSize);
+    inFront[i] = &RunnerFigure(target, std::string("RunnerBest") + colours[i], {x, 0.0f, R::BestRunnerZ},
                                R::ARRunnerSize);
   }
   for (RunnerDisplay* display : {static_cast<RunnerDisplay*>(&total), static_cast<RunnerDisplay*>(&best)}) {

@@ -140,10 +140,13 @@ struct RavadevoNumbers {
   static constexpr engine::Vector3 ZumiSize{1.0f, 1.4f, 1.0f};
   static constexpr engine::Vector3 QuestionPointPosition{0.0f, 2.6f, -2.5f};
   // The AR box and its runners.
-  static constexpr engine::Vector3 PizzaBoxSize{4.4f, 0.25f, 4.4f};
+  // A box, not a slab: the runners stand on its lid in two rows, the total's at the
+  // back, the best run's in front.
+  static constexpr engine::Vector3 PizzaBoxSize{4.4f, 0.5f, 4.4f};
   static constexpr engine::Vector3 ARRunnerSize{0.8f, 1.4f, 0.8f};
   static constexpr float ARRunnerX[4] = {-1.65f, -0.55f, 0.55f, 1.65f};
-  static constexpr float BestRunnerZ = -3.0f;
+  static constexpr float OnBoxRunnerZ = 1.0f;
+  static constexpr float BestRunnerZ = -1.05f;
   static constexpr float ARBirdHeight = 1.5f;  // brushing the heads of the runners on the box
   static constexpr float ARBirdReach = 2.4f;
   // The race.

@@ -49,8 +49,9 @@ struct SkyNumbers {
   static constexpr Vector3 Perch2{-5.4f, 3.4f, 4.0f};
   static constexpr int GuideCanvasOrder = 43;
   // Beside the drawer's Ravadevo button (the drawer is at x 40, y 210; slot 4).
-  static constexpr float GuideX = 180.0f;
-  static constexpr float GuideY = 820.0f;
+  // Under the drawer's column, clear of the rating card and its tournament timer.
+  static constexpr float GuideX = 50.0f;
+  static constexpr float GuideY = 1140.0f;
 };
 
 template <class Follower>
@@ -121,8 +122,11 @@ void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
   out.Scene1 = &guide;
 
   // The "?" shows with the drawer, as the drawer's own buttons do.
-  engine::Button& ask = B::Button(canvas, M::GuideButton, SkyNumbers::GuideX, SkyNumbers::GuideY, 110, 130, S::Accent);
-  B::Caption(ask, "?", "?", S::IconSize, S::Light);
+  engine::Button& ask = B::Button(canvas, M::GuideButton, SkyNumbers::GuideX, SkyNumbers::GuideY,
+                                  S::DrawerButtonWidth, S::DrawerButtonHeight, S::Accent);
+  auto& askIcon = B::Box(ask.gameObject(), "GuideIcon", (S::DrawerButtonWidth - 76) / 2, (S::DrawerButtonHeight - 76) / 2,
+                         76, 76, S::Light);
+  askIcon.sprite = "Help";
   GameObject& askObject = ask.gameObject();
   askObject.AddComponent<engine::Animator>(PanelLook());
   askObject.AddComponent<engine::CanvasGroup>();

@@ -126,6 +126,11 @@ class ScreensTest : public ::testing::TestWithParam<const char*> {
 // The runner, its jump and its crash are in view while the quiz is on screen.
 TEST_P(ScreensTest, ARunShowsTheRunnerAroundTheQuiz) {
   screen.Shot(Name("01-menu"));
+  ASSERT_TRUE(scene.Tap(N::MoreButton));
+  scene.RunFor(1.5f);  // past the tap's short lock of the canvases
+  screen.Shot(Name("01b-menu-drawer"));
+  ui().MoreButtonOff();
+  scene.RunFor(0.6f);
   ASSERT_TRUE(scene.StartRun());
   ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 10.0f));
   scene.RunFor(1.5f);
@@ -183,6 +188,17 @@ TEST_P(ScreensTest, EachResultPanelTheRatePromptAndTheWinnerForm) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ScreensTest, ::testing::Values("ru_RU", "en_EN"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
+
+// The connection wait and the closed rating say what they are.
+TEST_P(ScreensTest, TheConnectionWaitAndTheClosedRating) {
+  ui().LoadServer->SetActive(true);
+  scene.RunFor(0.5f);
+  screen.Shot(Name("00-connecting"));
+  ui().LoadServer->SetActive(false);
+  ui().ServerIsOff->SetTrigger("on");
+  scene.RunFor(0.5f);
+  screen.Shot(Name("00b-rating-closed"));
+}
 
 // Scene 1: the showcase at a low and a high score, and the AR view with its box.
 class ShowcaseScreensTest : public ::testing::TestWithParam<const char*> {
