@@ -145,8 +145,8 @@ struct RavadevoNumbers {
   static constexpr engine::Vector3 PizzaBoxSize{4.4f, 0.5f, 4.4f};
   static constexpr engine::Vector3 ARRunnerSize{0.8f, 1.4f, 0.8f};
   static constexpr float ARRunnerX[4] = {-1.65f, -0.55f, 0.55f, 1.65f};
-  static constexpr float OnBoxRunnerZ = 1.0f;
-  static constexpr float BestRunnerZ = -1.05f;
+  static constexpr float OnBoxRunnerZ = 0.0f;  // under the bird's course
+  static constexpr float BestRunnerZ = -1.2f;
   static constexpr float ARBirdHeight = 1.5f;  // brushing the heads of the runners on the box
   static constexpr float ARBirdReach = 2.4f;
   // The race.
