@@ -13,6 +13,7 @@
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
 #include "runner/WaypointFollower.h"
+#include "scenes/RavadevoScene.h"
 #include "scenes/TrackLayout.h"
 
 namespace app {
@@ -245,6 +246,19 @@ void PizzaBox(WorldView& view, const GameObject& object) {
   }
 }
 
+// The showcase's floor with a stand for each runner, in the runner's colour: the
+// places the points will fill are there to see before any runner stands on them.
+void ShowcaseFloor(WorldView& view, const GameObject& ground) {
+  engine::sdl::DrawColliders(ground, view);
+  const char* names[4] = {"Green", "Blue", "Yellow", "Red"};
+  for (int i = 0; i < 4; ++i) {
+    const Color own = RunnerColour(names[i]);
+    const Vector3 at{scenes::RavadevoNumbers::RunnerX[i], 0.0f, scenes::RavadevoNumbers::FirstBirdRowZ};
+    view.AddBox(at + Vector3(0, 0.03f, 0), {1.7f, 0.06f, 1.7f}, Quaternion::identity(), Color::Lerp(own, Color::white(), 0.25f));
+    view.AddBox(at + Vector3(0, 0.045f, 0), {1.3f, 0.06f, 1.3f}, Quaternion::identity(), Color::Lerp(own, Color::black(), 0.2f));
+  }
+}
+
 bool IsTileOf(const GameObject& object) {
   const GameObject* parent = object.parent();
   if (parent == nullptr) {
@@ -373,6 +387,11 @@ Look LookOf(const GameObject& object, WorldView& view) {
   }
   if (object.CompareTag(runner::Run::TagProvR) || object.CompareTag(runner::Run::TagProvL)) {
     Gate(view, object, false);
+    return Look::Whole;
+  }
+  if (name == "Ground" && object.parent() != nullptr &&
+      object.parent()->name == scenes::RavadevoNames::ShowcaseWorld) {
+    ShowcaseFloor(view, object);
     return Look::Whole;
   }
   if (name == "PizzaBox") {
