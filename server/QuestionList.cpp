@@ -38,6 +38,11 @@ std::vector<QuestionProblem> CheckQuestionList(std::string_view text, std::size_
     std::vector<QuestionProblem> problems;
     if (questionCount) *questionCount = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // The JSON reader would skip a second mark too, and the list would go out with one.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        problems.push_back({0, "not valid JSON: a second byte-order mark"});
+        return problems;
+    }
     json list;
     try {
         list = json::parse(text);

@@ -21,6 +21,7 @@ TEST(QuestionListTest, BadListsAreRefusedNamingWhatIsWrong) {
     };
     const Case cases[] = {
         {"[", "not valid JSON"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" R"([{"TextQuestion":"Q?","Answer":["1","2","3"],"Weight":0}])", "second byte-order mark"},
         {R"([{"TextQuestion":"Q?","Answer":["1","2","3"],"Weight":1e400}])", "not valid JSON"},
         {R"([{"TextQuestion":"Q?","Answer":["1","2","3"],"Weight":1000000000000000000000000}])", "question 1: \"Weight\""},
         {"{}", "expected a JSON array"},
