@@ -1,0 +1,59 @@
+#pragma once
+// The server's storage held in memory, for the fuzz targets that run the real rules many
+// thousands of times a second with no file behind them.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Store.h"
+
+namespace fuzzing {
+
+class MemoryStore final : public server::Store {
+public:
+    std::vector<server::PlayerRecord> LoadPlayers() override { return players_; }
+    void InsertPlayer(server::PlayerRecord& player) override {
+        player.id = static_cast<int64_t>(players_.size()) + 1;
+        players_.push_back(player);
+    }
+    void UpdatePlayer(const server::PlayerRecord& player) override {
+        if (player.id >= 1 && player.id <= static_cast<int64_t>(players_.size())) players_[player.id - 1] = player;
+    }
+    void Rollover(const std::string& newPeriodId, const std::optional<server::WinnerRecord>& winner,
+                  int64_t atMs) override {
+        if (winner) winners_.push_back(*winner);
+        for (auto& player : players_) {
+            player.score = 0;
+            player.scoredAtMs = atMs;
+        }
+        meta_["period"] = newPeriodId;
+    }
+    std::vector<server::WinnerRecord> Winners() override { return winners_; }
+    int ClaimWins(const std::string& guid, const server::WinnerClaim& claim) override {
+        int covered = 0;
+        for (auto& winner : winners_)
+            if (winner.guid == guid && !winner.claim) {
+                winner.claim = claim;
+                ++covered;
+            }
+        return covered;
+    }
+    void PublishQuestions(const server::QuestionRelease& release) override { questions_ = release; }
+    std::optional<server::QuestionRelease> LatestQuestions() override { return questions_; }
+    std::optional<std::string> GetMeta(const std::string& key) override {
+        const auto it = meta_.find(key);
+        return it == meta_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    void SetMeta(const std::string& key, const std::string& value) override { meta_[key] = value; }
+    void DeleteMeta(const std::string& key) override { meta_.erase(key); }
+    bool ChangedElsewhere() override { return false; }
+
+private:
+    std::vector<server::PlayerRecord> players_;
+    std::vector<server::WinnerRecord> winners_;
+    std::optional<server::QuestionRelease> questions_;
+    std::map<std::string, std::string> meta_;
+};
+
+}  // namespace fuzzing
