@@ -20,8 +20,12 @@ public:
     void UpdatePlayer(const server::PlayerRecord& player) override {
         if (player.id >= 1 && player.id <= static_cast<int64_t>(players_.size())) players_[player.id - 1] = player;
     }
-    void Rollover(const std::string& newPeriodId, const std::optional<server::WinnerRecord>& winner,
-                  int64_t atMs) override {
+    void Rollover(const std::string& newPeriodId, const std::optional<server::WinnerRecord>& winner, int64_t atMs,
+                  const std::optional<server::PeriodRecord>& finished) override {
+        if (finished) {
+            periods_.push_back(*finished);
+            periods_.back().id = static_cast<int64_t>(periods_.size());
+        }
         if (winner) winners_.push_back(*winner);
         for (auto& player : players_) {
             player.score = 0;
@@ -30,6 +34,7 @@ public:
         meta_["period"] = newPeriodId;
     }
     std::vector<server::WinnerRecord> Winners() override { return winners_; }
+    std::vector<server::PeriodRecord> Periods() override { return periods_; }
     int ClaimWins(const std::string& guid, const server::WinnerClaim& claim) override {
         int covered = 0;
         for (auto& winner : winners_)
@@ -39,8 +44,11 @@ public:
             }
         return covered;
     }
-    void PublishQuestions(const server::QuestionRelease& release) override { questions_ = release; }
-    std::optional<server::QuestionRelease> LatestQuestions() override { return questions_; }
+    void PublishQuestions(const server::QuestionRelease& release) override { releases_.push_back(release); }
+    std::optional<server::QuestionRelease> LatestQuestions() override {
+        return releases_.empty() ? std::nullopt : std::optional<server::QuestionRelease>(releases_.back());
+    }
+    std::vector<server::QuestionRelease> QuestionReleases() override { return releases_; }
     std::optional<std::string> GetMeta(const std::string& key) override {
         const auto it = meta_.find(key);
         return it == meta_.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -52,7 +60,8 @@ public:
 private:
     std::vector<server::PlayerRecord> players_;
     std::vector<server::WinnerRecord> winners_;
-    std::optional<server::QuestionRelease> questions_;
+    std::vector<server::PeriodRecord> periods_;
+    std::vector<server::QuestionRelease> releases_;
     std::map<std::string, std::string> meta_;
 };
 

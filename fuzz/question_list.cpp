@@ -1,4 +1,5 @@
-// A question list as the server checks it before publishing (server/QuestionList) and as the
+// A question list as the server checks it before publishing (server/QuestionList, both the check
+// that publishes and the operator's list of every fault) and as the
 // game reads it (Quiz::ParseQuestions). Whatever the server publishes, the game must read as the
 // same questions: same count, texts, answers and weights; and it goes out with no byte-order mark.
 #include <cstddef>
@@ -37,13 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     engine::Log::Clear();
 
+    // The operator's list of every fault is empty exactly when the list would be published.
+    std::size_t checkedCount = 0;
+    const bool faultless = server::CheckQuestionList(text, &checkedCount).empty();
     std::size_t count = 0;
     std::string published;
     try {
         published = server::ValidateQuestionList(text, &count);
     } catch (const server::QuestionListError&) {
+        ZUMI_FUZZ_CHECK(!faultless);
         return 0;
     }
+    ZUMI_FUZZ_CHECK(faultless && checkedCount == count);
     ZUMI_FUZZ_CHECK(published.substr(0, 3) != "\xEF\xBB\xBF");
     std::vector<quiz::QuestionModel> read;
     try {
