@@ -21,7 +21,7 @@ public:
         if (player.id >= 1 && player.id <= static_cast<int64_t>(players_.size())) players_[player.id - 1] = player;
     }
     void Rollover(const std::string& newPeriodId, const std::optional<server::WinnerRecord>& winner, int64_t atMs,
-                  const std::optional<server::PeriodRecord>& finished) override {
+                  const std::optional<server::PeriodRecord>& finished, int64_t keepCreditsSinceMs) override {
         if (finished) {
             periods_.push_back(*finished);
             periods_.back().id = static_cast<int64_t>(periods_.size());
@@ -30,6 +30,7 @@ public:
         for (auto& player : players_) {
             player.score = 0;
             player.scoredAtMs = atMs;
+            std::erase_if(player.credits, [&](const server::RunCredit& c) { return c.startedAtMs < keepCreditsSinceMs; });
         }
         meta_["period"] = newPeriodId;
     }

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     win.guid = winner.guid;
     win.score = 100;
     win.decidedAtMs = kStartMs + settings.periodMs;
-    store->Rollover("p:" + std::to_string(kStartMs + settings.periodMs), win, win.decidedAtMs, std::nullopt);
+    store->Rollover("p:" + std::to_string(kStartMs + settings.periodMs), win, win.decidedAtMs, std::nullopt, win.decidedAtMs);
     server::RatingService rating(settings, std::move(store),
                                  std::make_shared<server::ManualClock>(kStartMs + settings.periodMs + 1000));
     server::PlayerText owner;

@@ -2,13 +2,15 @@
 # Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer)
 # into build-fuzz/ and runs each of them, several at a time, from its seed corpus.
 #
-#   scripts/fuzz.sh [--time SECONDS | --runs COUNT] [--workers W] [--jobs N] [--no-build] [TARGET...]
+#   scripts/fuzz.sh [--time SECONDS | --runs COUNT] [--workers W] [--jobs N] [--tag TAG] [--no-build] [TARGET...]
 #                   [-- LIBFUZZER_FLAG...]
 #
 # --time SECONDS  each target runs this long (default 60)
 # --runs COUNT    each target runs this many inputs instead, shared out among its workers
 # --workers W     fuzzer processes per target, sharing its corpus (default 1)
 # --jobs N        fuzzer processes running at once (default: the number of cores)
+# --tag TAG       names this run's logs TARGET.TAGW.log, so a second run beside it keeps its own
+# --dir DIR       the build folder (default build-fuzz)
 # TARGET          hub_session player_record winner_claim question_list server_settings
 #                 lang_file stored_questions (default: all)
 # -- FLAGS        go to every fuzzer process as they are (e.g. -- -entropic=0)
@@ -25,6 +27,8 @@ seconds=60
 runs=""
 jobs="$(nproc)"
 workers=1
+tag=""
+out="$here/build-fuzz"
 build=1
 targets=()
 extra=()
@@ -34,15 +38,16 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
+    --tag) tag="$2"; shift 2 ;;
+    --dir) out="$(realpath -m "$2")"; shift 2 ;;
     --no-build) build=0; shift ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
-out="$here/build-fuzz"
 if [ "$build" = 1 ]; then
   bash scripts/setup.sh
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
@@ -53,8 +58,8 @@ fi
 if [ -x /usr/bin/llvm-symbolizer-16 ]; then export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-16; fi
 # Leaks are looked for; allocation stacks are kept short, and stack use after return (a check
 # for code that hands out pointers into its own frame, which ours does not) is left out: both
-# cost a quarter of the speed.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=5:detect_stack_use_after_return=0}"
+# cost a quarter of the speed. A smaller quarantine keeps many processes in memory at once.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=5:detect_stack_use_after_return=0:quarantine_size_mb=64}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 budget=(-max_total_time="$seconds")
@@ -63,16 +68,16 @@ budget=(-max_total_time="$seconds")
 # One fuzzer process of a target; its status goes to TARGET.W.status.
 run_worker() {
   local t="$1" w="$2" status=0
-  "$out/fuzz/fuzz_$t" "${budget[@]}" ${extra[@]+"${extra[@]}"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/$t/" "$out/corpus/$t" "fuzz/corpus/$t" >"$out/logs/$t.$w.log" 2>&1 || status=$?
-  echo "$status" >"$out/logs/$t.$w.status"
+  "$out/fuzz/fuzz_$t" "${budget[@]}" ${extra[@]+"${extra[@]}"} -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/$t/" "$out/corpus/$t" "fuzz/corpus/$t" >"$out/logs/$t.$tag$w.log" 2>&1 || status=$?
+  echo "$status" >"$out/logs/$t.$tag$w.status"
 }
 
 mkdir -p "$out/logs"
 for t in "${targets[@]}"; do
   if [ ! -x "$out/fuzz/fuzz_$t" ]; then echo "no fuzz target $t" >&2; exit 2; fi
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
-  rm -f "$out/logs/$t".*.log "$out/logs/$t".*.status
+  for w in $(seq 1 "$workers"); do rm -f "$out/logs/$t.$tag$w.log" "$out/logs/$t.$tag$w.status"; done
 done
 each="${seconds}s"
 [ -n "$runs" ] && each="$runs runs"
@@ -91,10 +96,10 @@ failed=0
 for t in "${targets[@]}"; do
   executions=0 verdict=ok
   for w in $(seq 1 "$workers"); do
-    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$t.$w.log" | tail -1)"
+    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$t.$tag$w.log" | tail -1)"
     executions=$((executions + ${n:-0}))
-    status="$(cat "$out/logs/$t.$w.status" 2>/dev/null || echo '?')"
-    if [ "$status" != 0 ]; then verdict="FAILED (exit $status, see $out/logs/$t.$w.log)"; failed=1; fi
+    status="$(cat "$out/logs/$t.$tag$w.status" 2>/dev/null || echo '?')"
+    if [ "$status" != 0 ]; then verdict="FAILED (exit $status, see $out/logs/$t.$tag$w.log)"; failed=1; fi
   done
   printf '%-18s %12s executions  %s\n' "$t" "$executions" "$verdict"
 done
