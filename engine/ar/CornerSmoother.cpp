@@ -14,6 +14,7 @@ float Alpha(float cutoff, double dt) {
 
 void CornerSmoother::Reset(const std::array<Vector2, 4>& corners, double seconds) {
   value_ = corners;
+  held_ = corners;
   speed_ = {};
   last_ = seconds;
 }
@@ -22,7 +23,7 @@ const std::array<Vector2, 4>& CornerSmoother::Filter(const std::array<Vector2, 4
   const double dt = seconds - last_;
   last_ = seconds;
   if (!(dt > 1e-6)) {
-    return value_;  // the same moment again (or time going back): nothing new to weigh
+    return held_;  // the same moment again (or time going back): nothing new to weigh
   }
   const float ad = Alpha(settings_.derivativeCutoff, dt);
   for (int i = 0; i < 4; ++i) {
@@ -35,8 +36,13 @@ const std::array<Vector2, 4>& CornerSmoother::Filter(const std::array<Vector2, 4
       const float cutoff = settings_.minCutoff + settings_.beta * std::abs(*speed[axis]);
       *value[axis] += Alpha(cutoff, dt) * (measured[axis] - *value[axis]);
     }
+    const Vector2 away = value_[i] - held_[i];
+    const float distance = away.magnitude();
+    if (distance > settings_.stillPixels) {
+      held_[i] = held_[i] + away * ((distance - settings_.stillPixels) / distance);
+    }
   }
-  return value_;
+  return held_;
 }
 
 }  // namespace engine::ar

@@ -194,8 +194,12 @@ ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references) : Im
 ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references, Settings settings)
     : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
-  impl_->orb = cv::ORB::create(settings.frameFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
-  impl_->closeUpOrb = cv::ORB::create(800, 1.2f, 4, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
+  // The frame's pyramid begins above its own size (ORB's first level), so that the
+  // features of a small picture are found as well as those of a large one.
+  impl_->orb = cv::ORB::create(settings.frameFeatures, 1.2f, 8 + settings.enlargedLevels, 31, settings.enlargedLevels, 2,
+                               cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
+  // The close-up of a blurred small picture has soft corners: a lower threshold.
+  impl_->closeUpOrb = cv::ORB::create(1200, 1.2f, 4, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold / 2);
   for (const auto& reference : references) {
     impl_->Learn(reference);
   }

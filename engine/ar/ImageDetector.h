@@ -27,6 +27,7 @@ class ImageDetector {
   struct Settings {
     int frameFeatures = 1000;
     int fastThreshold = 16;
+    int enlargedLevels = 2;  // pyramid levels above the frame's size (1.2 and 1.44 times)
     // A picture found smaller than this (its larger extent, pixels) is looked at again
     // in a close-up of its place, enlarged, for corners to a pixel.
     float closeUpBelow = 300.0f;

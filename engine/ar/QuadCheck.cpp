@@ -40,6 +40,11 @@ bool PlausibleQuad(const std::array<Vector2, 4>& c, int frameWidth, int frameHei
   if (area < limits.minAreaShare * frame || area > limits.maxAreaShare * frame) {
     return false;
   }
+  const float longest = std::max({side[0], side[1], side[2], side[3]});
+  const float shortest = std::min({side[0], side[1], side[2], side[3]});
+  if (shortest < limits.minSideShare * longest) {
+    return false;
+  }
   for (int i = 0; i < 2; ++i) {
     const float longer = std::max(side[i], side[i + 2]), shorter = std::min(side[i], side[i + 2]);
     if (shorter <= 0.0f || longer / shorter > limits.maxSideRatio) {

@@ -15,6 +15,7 @@ struct QuadLimits {
   float minAngle = 20.0f;       // degrees, each corner's
   float maxAngle = 160.0f;
   float maxSideRatio = 5.0f;    // between opposite sides
+  float minSideShare = 0.12f;   // the shortest side over the longest (a sliver is a picture seen edge on)
 };
 
 // Corners in pixels, y down: top left, top right, bottom right, bottom left.

@@ -125,7 +125,7 @@ SyntheticFrame SyntheticView::Render(const ViewSpec& spec) const {
   }
   if (spec.noise > 0.0f) {
     cv::Mat noise(frame.size(), CV_16SC3);
-    cv::RNG rng(spec.seed * 40503u + 7u);
+    cv::RNG rng((spec.noiseSeed != 0 ? spec.noiseSeed : spec.seed) * 40503u + 7u);
     rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar::all(spec.noise));
     cv::Mat wide;
     frame.convertTo(wide, CV_16SC3);

@@ -26,7 +26,8 @@ struct ViewSpec {
   float gain = 1.0f;      // lighting: brightness times this ...
   float bias = 0.0f;      // ... plus this (levels)
   float shade = 0.0f;     // a brightness slope across the frame, levels from middle to edge
-  std::uint32_t seed = 1;  // the background's clutter and the noise
+  std::uint32_t seed = 1;  // the background's clutter (and the noise, unless noiseSeed)
+  std::uint32_t noiseSeed = 0;  // the noise of one frame of a still view; 0: from `seed`
 };
 
 struct SyntheticFrame {

@@ -1,0 +1,109 @@
+// The detector on made-up camera frames: the box's print laid into cluttered
+// backgrounds at every tilt, size and lighting a player's camera gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <random>
+
+#include "engine/ar/BoxPrint.h"
+#include "engine/ar/ImageDetector.h"
+#include "engine/ar/SyntheticView.h"
+
+namespace artest {
+namespace {
+
+using engine::ar::Detection;
+using engine::ar::ImageDetector;
+using engine::ar::ReferenceImage;
+using engine::ar::SyntheticFrame;
+using engine::ar::SyntheticView;
+using engine::ar::ViewSpec;
+
+// Frames of the large tables: fewer in the sanitized build, where they are slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kViews = 120;
+constexpr int kEmptyFrames = 500;
+#else
+constexpr int kViews = 400;
+constexpr int kEmptyFrames = 500;
+#endif
+
+ReferenceImage Print() { return {"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f}; }
+
+float CornerError(const Detection& d, const SyntheticFrame& f) {
+  float worst = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    worst = std::max(worst, engine::Vector2::Distance(d.corners[i], f.corners[i]));
+  }
+  return worst / f.extent;
+}
+
+// A random view within what the tracker promises: up to 60 degrees, 20 % to 100 %.
+ViewSpec RandomView(std::mt19937& random, int index) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  ViewSpec v;
+  v.size = 0.2f + 0.8f * unit(random);
+  v.tilt = 60.0f * unit(random);
+  v.tiltAxis = 360.0f * unit(random);
+  v.roll = 360.0f * unit(random);
+  v.centre = {unit(random), unit(random)};
+  v.blur = 1.2f * unit(random);
+  v.noise = 8.0f * unit(random);
+  v.gain = 0.55f + 0.85f * unit(random);
+  v.bias = -25.0f + 50.0f * unit(random);
+  v.shade = -30.0f + 60.0f * unit(random);
+  v.seed = static_cast<std::uint32_t>(1000 + index);
+  return v;
+}
+
+TEST(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
+  const ReferenceImage print = Print();
+  const SyntheticView views(print.picture);
+  ImageDetector detector({print});
+  std::mt19937 random(20261225);
+  int found = 0, accurate = 0;
+  std::vector<std::string> misses;
+  for (int i = 0; i < kViews; ++i) {
+    const ViewSpec spec = RandomView(random, i);
+    const SyntheticFrame frame = views.Render(spec);
+    const Detection& d = detector.Detect(frame.picture).front();
+    if (d.found) {
+      ++found;
+      const float error = CornerError(d, frame);
+      if (error <= 0.03f) {
+        ++accurate;
+        continue;
+      }
+    }
+    misses.push_back("size " + std::to_string(spec.size) + " tilt " + std::to_string(spec.tilt) + " blur " +
+                     std::to_string(spec.blur) + " gain " + std::to_string(spec.gain) + " m " + std::to_string(d.matches) +
+                     " in " + std::to_string(d.inliers) + (d.found ? " (inaccurate)" : ""));
+  }
+  std::string why;
+  for (const auto& m : misses) why += m + "\n";
+  RecordProperty("found", found);
+  RecordProperty("accurate", accurate);
+  std::printf("found %d of %d, corners within 3 %%: %d\n", found, kViews, accurate);
+  EXPECT_GE(accurate, kViews * 95 / 100) << "found " << found << " of " << kViews << ", accurate " << accurate << "\n" << why;
+}
+
+TEST(DetectorTest, NeverSeesThePrintInFramesWithoutIt) {
+  const ReferenceImage print = Print();
+  const SyntheticView views(print.picture);
+  ImageDetector detector({print});
+  std::mt19937 random(7);
+  int seen = 0;
+  for (int i = 0; i < kEmptyFrames; ++i) {
+    ViewSpec spec = RandomView(random, 50000 + i);
+    spec.withImage = false;
+    if (detector.Detect(views.Render(spec).picture).front().found) ++seen;
+  }
+  std::printf("false detections in %d frames without the print: %d\n", kEmptyFrames, seen);
+  EXPECT_EQ(seen, 0);
+}
+
+}  // namespace
+}  // namespace artest

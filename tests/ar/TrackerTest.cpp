@@ -1,0 +1,286 @@
+// Tracking over frames: found at once, lost within three frames of leaving, steady
+// while the box stands still, keeping up when it moves; the pose from the corners;
+// the worker thread with a folder of pictures; the checks of a found quadrilateral.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "engine/ar/BoxPrint.h"
+#include "engine/ar/CameraTracker.h"
+#include "engine/ar/FrameSource.h"
+#include "engine/ar/FrameTracker.h"
+#include "engine/ar/PictureFiles.h"
+#include "engine/ar/PoseSolver.h"
+#include "engine/ar/QuadCheck.h"
+#include "engine/ar/SyntheticView.h"
+
+namespace artest {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vector2;
+using engine::Vector3;
+using engine::ar::FrameTracker;
+using engine::ar::ReferenceImage;
+using engine::ar::SyntheticView;
+using engine::ar::ViewSpec;
+
+const ReferenceImage& Print() {
+  static const ReferenceImage print{"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f};
+  return print;
+}
+
+ViewSpec Still(std::uint32_t frame) {
+  ViewSpec v;
+  v.size = 0.5f;
+  v.tilt = 30.0f;
+  v.tiltAxis = 20.0f;
+  v.roll = 10.0f;
+  v.noise = 4.0f;
+  v.seed = 3;
+  v.noiseSeed = frame + 1;
+  return v;
+}
+
+TEST(TrackerTest, FoundAtOnceAndLostWithinThreeFramesAfterItLeaves) {
+  const SyntheticView views(Print().picture);
+  FrameTracker tracker({Print()});
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    const auto& images = tracker.Process(views.Render(Still(i)).picture, i / 30.0);
+    EXPECT_TRUE(images.front().tracked) << "frame " << i;
+  }
+  int lostAt = -1;
+  for (int i = 1; i <= 6 && lostAt < 0; ++i) {
+    ViewSpec gone = Still(100 + i);
+    gone.withImage = false;
+    if (!tracker.Process(views.Render(gone).picture, (5 + i) / 30.0).front().tracked) lostAt = i;
+  }
+  ASSERT_GT(lostAt, 0) << "never lost";
+  EXPECT_LE(lostAt, 3);
+  EXPECT_FALSE(tracker.images().front().pose.has_value());
+  // And found again in the first frame it is back.
+  EXPECT_TRUE(tracker.Process(views.Render(Still(200)).picture, 20 / 30.0).front().tracked);
+}
+
+float Spread(const std::vector<std::array<Vector2, 4>>& corners) {
+  float worst = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    Vector2 mean;
+    for (const auto& c : corners) mean = mean + c[k] * (1.0f / corners.size());
+    for (const auto& c : corners) worst = std::max(worst, Vector2::Distance(c[k], mean));
+  }
+  return worst;
+}
+
+TEST(TrackerTest, SteadyWhileTheBoxStandsStill) {
+  const SyntheticView views(Print().picture);
+  FrameTracker tracker({Print()});
+  std::vector<std::array<Vector2, 4>> raw, steadied;
+  for (std::uint32_t i = 0; i < 45; ++i) {
+    const ViewSpec spec = Still(i);
+    const auto& image = tracker.Process(views.Render(spec).picture, i / 30.0).front();
+    ASSERT_TRUE(image.tracked) << "frame " << i;
+    if (i < 15) continue;  // settled
+    raw.push_back(image.detection.corners);
+    std::array<Vector2, 4> c;
+    for (int k = 0; k < 4; ++k) c[k] = {image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
+    steadied.push_back(c);
+  }
+  std::printf("corner wander while still: detected %.3f px, steadied %.3f px\n", Spread(raw), Spread(steadied));
+  EXPECT_LT(Spread(steadied), 0.25f) << "a quarter of a pixel at most";
+  EXPECT_LT(Spread(steadied), Spread(raw) * 0.5f + 1e-3f);
+}
+
+TEST(TrackerTest, KeepsUpWithABoxThatMoves) {
+  const SyntheticView views(Print().picture);
+  FrameTracker tracker({Print()});
+  for (int i = 0; i < 40; ++i) {
+    ViewSpec spec = Still(static_cast<std::uint32_t>(i));
+    spec.centre = {0.3f + 0.01f * i, 0.5f};  // 6.4 pixels a frame
+    const auto frame = views.Render(spec);
+    const auto& image = tracker.Process(frame.picture, i / 30.0).front();
+    ASSERT_TRUE(image.tracked) << "frame " << i;
+    if (i < 10) continue;
+    for (int k = 0; k < 4; ++k) {
+      const Vector2 at{image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
+      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.04f * frame.extent) << "frame " << i << " corner " << k;
+    }
+  }
+}
+
+TEST(PoseTest, APrintFacingTheCameraStandsStraightAheadTopEdgeUp) {
+  const int w = 640, h = 480;
+  const float f = h * 0.5f / std::tan(30.0f * 3.14159265f / 180.0f);
+  const float half = f * 2.2f / 10.0f;  // 4.4 units wide, 10 ahead
+  const std::array<Vector2, 4> corners = {Vector2{w / 2 - half, h / 2 - half}, Vector2{w / 2 + half, h / 2 - half},
+                                          Vector2{w / 2 + half, h / 2 + half}, Vector2{w / 2 - half, h / 2 + half}};
+  const auto pose = engine::ar::SolvePose(corners, w, h, 60.0f, 4.4f, 4.4f);
+  ASSERT_TRUE(pose.has_value());
+  EXPECT_EQ(pose->space, engine::ImagePose::Space::Camera);
+  EXPECT_NEAR(pose->position.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(pose->position.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(pose->position.z, 10.0f, 1e-2f);
+  const Vector3 out = pose->rotation * Vector3::up();        // out of the print: toward the camera
+  const Vector3 top = pose->rotation * Vector3::forward();   // toward the print's top edge: up in the picture
+  const Vector3 right = pose->rotation * Vector3::right();
+  EXPECT_NEAR(out.z, -1.0f, 1e-3f);
+  EXPECT_NEAR(top.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(right.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(pose->corners[0].x, (w / 2 - half) / w, 1e-5f);
+}
+
+TEST(PoseTest, ATiltedPrintLeansAwayAtItsTop) {
+  // The top edge shorter and higher: the print leans back, its top farther away.
+  const std::array<Vector2, 4> corners = {Vector2{260, 180}, Vector2{380, 180}, Vector2{420, 320}, Vector2{220, 320}};
+  const auto pose = engine::ar::SolvePose(corners, 640, 480, 60.0f, 4.4f, 4.4f);
+  ASSERT_TRUE(pose.has_value());
+  const Vector3 top = pose->rotation * Vector3::forward();
+  EXPECT_GT(top.z, 0.3f) << "the top edge goes away from the camera";
+  EXPECT_GT(top.y, 0.0f);
+}
+
+TEST(QuadCheckTest, OnlyAQuadrilateralACameraCanSeeIsTaken) {
+  using Q = std::array<Vector2, 4>;
+  struct Case {
+    const char* what;
+    Q corners;
+    bool plausible;
+  };
+  const Case cases[] = {
+      {"a square", {Vector2{100, 100}, {300, 100}, {300, 300}, {100, 300}}, true},
+      {"tilted, perspective", {Vector2{150, 120}, {330, 110}, {380, 330}, {90, 300}}, true},
+      {"mirrored", {Vector2{300, 100}, {100, 100}, {100, 300}, {300, 300}}, false},
+      {"folded (a bow tie)", {Vector2{100, 100}, {300, 300}, {300, 100}, {100, 300}}, false},
+      {"a dot", {Vector2{100, 100}, {105, 100}, {105, 105}, {100, 105}}, false},
+      {"a sliver", {Vector2{100, 100}, {500, 110}, {505, 125}, {100, 112}}, false},
+      {"not convex", {Vector2{100, 100}, {300, 100}, {150, 150}, {100, 300}}, false},
+      {"not a number", {Vector2{NAN, 100}, {300, 100}, {300, 300}, {100, 300}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::ar::PlausibleQuad(c.corners, 640, 480), c.plausible) << c.what;
+  }
+}
+
+class CameraTrackerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("zumi-ar-" + std::to_string(getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    const SyntheticView views(Print().picture);
+    for (int i = 0; i < 16; ++i) {
+      ViewSpec spec = Still(static_cast<std::uint32_t>(i));
+      spec.withImage = i >= 4 && i < 10;
+      char name[32];
+      std::snprintf(name, sizeof name, "frame%03d.png", i);
+      engine::ar::SavePicture(views.Render(spec).picture, folder / name);
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+};
+
+TEST_F(CameraTrackerTest, TheWorkerTracksAFolderAndTheMainThreadSeesItFrameByFrame) {
+  engine::ar::CameraTracker::Settings settings;
+  settings.loop = false;
+  engine::ar::CameraTracker tracker(engine::ar::FramesFromFile(folder, 30.0), {Print()}, settings);
+  tracker.BeginFrame();
+  EXPECT_EQ(tracker.Picture(), nullptr) << "nothing read before the view is on";
+  EXPECT_EQ(tracker.status().frames, 0u);
+
+  tracker.SetRunning(true);
+  bool seen = false, lostAfter = false;
+  std::uint64_t lastSequence = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!tracker.status().ended && std::chrono::steady_clock::now() < deadline) {
+    tracker.BeginFrame();  // what a frame of the game does
+    if (const auto picture = tracker.Picture()) {
+      EXPECT_GE(picture->sequence, lastSequence);
+      lastSequence = picture->sequence;
+      EXPECT_EQ(picture->width, 640);
+    }
+    if (tracker.IsTracked("PizzaBoxTop")) {
+      seen = true;
+      const auto pose = tracker.PoseOf("PizzaBoxTop");
+      ASSERT_TRUE(pose.has_value());
+      EXPECT_GT(pose->position.z, 0.0f) << "in front of the camera";
+    } else if (seen) {
+      lostAfter = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  tracker.BeginFrame();
+  ASSERT_TRUE(tracker.status().ended) << tracker.status().error;
+  EXPECT_EQ(tracker.status().frames, 16u);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(lostAfter || !tracker.IsTracked("PizzaBoxTop"));
+  EXPECT_FALSE(tracker.IsTracked("PizzaBoxTop")) << "the last frames have no print";
+  EXPECT_FALSE(tracker.IsTracked("SomethingElse"));
+
+  tracker.SetRunning(false);
+  EXPECT_EQ(tracker.Picture(), nullptr) << "off: no picture of the last time";
+}
+
+TEST_F(CameraTrackerTest, SwitchedOffItReadsNothingAndAFileGoesOnWhereItWas) {
+  engine::ar::CameraTracker tracker(engine::ar::FramesFromFile(folder, 30.0), {Print()});
+  tracker.SetRunning(true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (tracker.status().frames < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  tracker.SetRunning(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame under way ends
+  const std::uint64_t stopped = tracker.status().frames;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(tracker.status().frames, stopped);
+  tracker.SetRunning(true);
+  while (tracker.status().frames < stopped + 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(tracker.status().frames, stopped + 2);
+}
+
+TEST(FrameSourceTest, MissingOrUnreadableFilesSayWhy) {
+  auto missing = engine::ar::FramesFromFile("/nonexistent/clip.avi");
+  EXPECT_FALSE(missing->Open());
+  EXPECT_NE(missing->error().find("/nonexistent/clip.avi"), std::string::npos);
+
+  const fs::path empty = fs::temp_directory_path() / ("zumi-ar-empty-" + std::to_string(getpid()));
+  fs::create_directories(empty);
+  auto none = engine::ar::FramesFromFile(empty);
+  EXPECT_FALSE(none->Open());
+  EXPECT_NE(none->error().find("no pictures"), std::string::npos);
+  fs::remove_all(empty);
+
+  EXPECT_THROW(engine::ar::LoadPicture("/nonexistent/print.png"), engine::ar::ArError);
+}
+
+TEST(FrameSourceTest, AClipWrittenPlaysBackFrameByFrameAtItsRate) {
+  const fs::path clip = fs::temp_directory_path() / ("zumi-ar-clip-" + std::to_string(getpid()) + ".avi");
+  const SyntheticView views(Print().picture);
+  std::vector<engine::CameraPicture> frames;
+  for (std::uint32_t i = 0; i < 6; ++i) frames.push_back(views.Render(Still(i)).picture);
+  engine::ar::WriteClip(clip, frames, 15.0);
+  auto source = engine::ar::FramesFromFile(clip);
+  ASSERT_TRUE(source->Open()) << source->error();
+  EXPECT_DOUBLE_EQ(source->framesPerSecond(), 15.0);
+  engine::CameraPicture picture;
+  int read = 0;
+  while (source->Read(picture)) ++read;
+  EXPECT_EQ(read, 6);
+  EXPECT_EQ(picture.width, 640);
+  ASSERT_TRUE(source->Rewind());
+  EXPECT_TRUE(source->Read(picture));
+  fs::remove(clip);
+}
+
+}  // namespace
+}  // namespace artest
