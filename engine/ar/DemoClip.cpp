@@ -20,18 +20,15 @@ std::vector<CameraPicture> DemoClip::Frames() {
       spec.withImage = part == 1 || part == 3;
       spec.size = kSize;
       spec.centre = part == 1 ? kPlaceA : kPlaceB;
-      spec.tilt = part == 1 ? 25.0f : 15.0f;
+      spec.tilt = 20.0f;  // lying on the table, seen from above and in front
       spec.tiltAxis = 0.0f;
-      spec.roll = part == 1 ? 8.0f : -12.0f;
+      spec.roll = -6.0f;
       spec.noise = 3.0f;
       spec.blur = 0.6f;
-      spec.seed = 7;  // one table; the noise changes...
-      SyntheticFrame made = view.Render(spec);
-      // ... from frame to frame, like a sensor's.
-      for (std::size_t k = static_cast<std::size_t>(frame) % 97; k < made.picture.rgb.size(); k += 97) {
-        made.picture.rgb[k] = static_cast<std::uint8_t>(made.picture.rgb[k] ^ 1u);
-      }
-      frames.push_back(std::move(made.picture));
+      spec.seed = 7;                                      // one table ...
+      spec.noiseSeed = static_cast<std::uint32_t>(frame + 1);  // ... and a sensor's noise, new in every frame
+      spec.grey = true;
+      frames.push_back(view.Render(spec).picture);
     }
   }
   return frames;

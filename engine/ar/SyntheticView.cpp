@@ -15,13 +15,18 @@ namespace {
 
 constexpr double kDeg = CV_PI / 180.0;
 
-cv::Scalar RandomColour(cv::RNG& rng) { return cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)); }
+cv::Scalar RandomColour(cv::RNG& rng, bool grey) {
+  if (grey) {
+    return cv::Scalar::all(rng.uniform(40, 230));
+  }
+  return cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+}
 
 // A room's clutter: a soft gradient, then shapes, lines, strings and speckled patches.
-cv::Mat Clutter(int width, int height, std::uint32_t seed) {
+cv::Mat Clutter(int width, int height, std::uint32_t seed, bool grey) {
   cv::RNG rng(seed * 2654435761u + 17u);
   cv::Mat image(height, width, CV_8UC3);
-  const cv::Scalar a = RandomColour(rng), b = RandomColour(rng);
+  const cv::Scalar a = RandomColour(rng, grey), b = RandomColour(rng, grey);
   for (int y = 0; y < height; ++y) {
     const double t = static_cast<double>(y) / std::max(1, height - 1);
     image.row(y).setTo(a * (1.0 - t) + b * t);
@@ -31,7 +36,7 @@ cv::Mat Clutter(int width, int height, std::uint32_t seed) {
   for (int i = 0; i < shapes; ++i) {
     const cv::Point p(rng.uniform(0, width), rng.uniform(0, height));
     const int r = std::max(2, static_cast<int>(rng.uniform(0.005, 0.12) * scale));
-    const cv::Scalar c = RandomColour(rng);
+    const cv::Scalar c = RandomColour(rng, grey);
     switch (rng.uniform(0, 5)) {
       case 0: cv::rectangle(image, p, p + cv::Point(r, rng.uniform(2, r * 2 + 3)), c, cv::FILLED); break;
       case 1: cv::circle(image, p, r, c, rng.uniform(0, 2) == 0 ? cv::FILLED : rng.uniform(1, 6), cv::LINE_AA); break;
@@ -45,6 +50,11 @@ cv::Mat Clutter(int width, int height, std::uint32_t seed) {
       default: {
         cv::Mat patch(r + 4, r + 4, CV_8UC3);
         rng.fill(patch, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(256));
+        if (grey) {
+          cv::Mat one;
+          cv::cvtColor(patch, one, cv::COLOR_RGB2GRAY);
+          cv::cvtColor(one, patch, cv::COLOR_GRAY2RGB);
+        }
         cv::GaussianBlur(patch, patch, cv::Size(0, 0), rng.uniform(0.5, 3.0));
         const cv::Rect into = cv::Rect(p, patch.size()) & cv::Rect(0, 0, width, height);
         patch(cv::Rect(0, 0, into.width, into.height)).copyTo(image(into));
@@ -60,12 +70,12 @@ cv::Mat Clutter(int width, int height, std::uint32_t seed) {
 SyntheticView::SyntheticView(CameraPicture reference) : reference_(std::move(reference)) {}
 
 CameraPicture SyntheticView::Background(int width, int height, std::uint32_t seed) const {
-  return PictureOf(Clutter(width, height, seed));
+  return PictureOf(Clutter(width, height, seed, false));
 }
 
 SyntheticFrame SyntheticView::Render(const ViewSpec& spec) const {
   SyntheticFrame out;
-  cv::Mat frame = Clutter(spec.width, spec.height, spec.seed);
+  cv::Mat frame = Clutter(spec.width, spec.height, spec.seed, spec.grey);
   if (spec.withImage && !reference_.empty()) {
     // The picture as a flat square in front of a pinhole camera: turned in its plane,
     // tilted about an axis in its plane, seen from a distance of 1.6 sides.

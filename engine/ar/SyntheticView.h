@@ -27,6 +27,7 @@ struct ViewSpec {
   float bias = 0.0f;      // ... plus this (levels)
   float shade = 0.0f;     // a brightness slope across the frame, levels from middle to edge
   std::uint32_t seed = 1;  // the background's clutter (and the noise, unless noiseSeed)
+  bool grey = false;       // the clutter in greys (a table, not a room: nothing of the runners' colours)
   std::uint32_t noiseSeed = 0;  // the noise of one frame of a still view; 0: from `seed`
 };
 
