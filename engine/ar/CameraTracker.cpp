@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <opencv2/core.hpp>
-
 #include "engine/Log.h"
 
 namespace engine::ar {
@@ -19,7 +17,7 @@ CameraTracker::CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<Re
 CameraTracker::CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references, Settings settings)
     : frames_(std::move(frames)), tracker_(std::move(references), settings.tracking), settings_(settings) {
   if (settings_.openCvThreads > 0) {
-    cv::setNumThreads(settings_.openCvThreads);
+    FrameTracker::LimitThreads(settings_.openCvThreads);
   }
   worker_ = std::thread([this] { Work(); });
 }

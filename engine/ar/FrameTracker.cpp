@@ -1,5 +1,7 @@
 #include "engine/ar/FrameTracker.h"
 
+#include <opencv2/core.hpp>
+
 #include "engine/ar/PoseSolver.h"
 
 namespace engine::ar {
@@ -14,6 +16,8 @@ FrameTracker::FrameTracker(std::vector<ReferenceImage> references, Settings sett
     images_[i].name = references_[i].name;
   }
 }
+
+void FrameTracker::LimitThreads(int threads) { cv::setNumThreads(threads); }
 
 void FrameTracker::Reset() {
   for (std::size_t i = 0; i < images_.size(); ++i) {

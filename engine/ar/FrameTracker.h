@@ -41,6 +41,8 @@ class FrameTracker {
   const std::vector<TrackedImage>& images() const { return images_; }
   // Everything lost: a new start (the camera was closed and opened again).
   void Reset();
+  // How many threads OpenCV may use inside one frame's work (for the whole process).
+  static void LimitThreads(int threads);
 
  private:
   struct State {

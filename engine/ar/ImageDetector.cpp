@@ -130,7 +130,7 @@ struct ImageDetector::Impl {
     if (d.matches < settings.minInliers) {
       return {};
     }
-    const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, settings.ransacPixels / scale, mask, 2000, 0.995);
+    const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, settings.ransacPixels / scale, mask, settings.ransacIterations, 0.995);
     if (h.empty()) {
       return {};
     }

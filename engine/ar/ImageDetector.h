@@ -38,6 +38,7 @@ class ImageDetector {
     int minInliers = 15;
     float minInlierShare = 0.25f;
     float ransacPixels = 4.0f;
+    int ransacIterations = 2000;  // fewer leave worse fits standing: corners wander
     QuadLimits limits;
   };
 
