@@ -77,8 +77,15 @@ class VideoFile : public FrameSource {
   explicit VideoFile(std::filesystem::path file) : file_(std::move(file)) {}
   bool Open() override {
     if (capture_.isOpened()) return true;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_, ec)) {
+      error_ = "no video file " + file_.string();
+      return false;
+    }
     try {
-      if (!capture_.open(file_.string(), cv::CAP_ANY)) {
+      // Named backends: asking every one (a FireWire camera's among them) for a file
+      // that none can play costs time and leaves their probes' memory behind.
+      if (!capture_.open(file_.string(), cv::CAP_FFMPEG) && !capture_.open(file_.string(), cv::CAP_OPENCV_MJPEG)) {
         error_ = "cannot play " + file_.string() + " as a video";
         return false;
       }

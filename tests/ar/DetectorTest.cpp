@@ -22,14 +22,10 @@ using engine::ar::SyntheticFrame;
 using engine::ar::SyntheticView;
 using engine::ar::ViewSpec;
 
-// Frames of the large tables: fewer in the sanitized build, where they are slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kViews = 120;
-constexpr int kEmptyFrames = 500;
-#else
+// The same tables in both builds (a smaller one under the sanitizers would judge the
+// 95 % on too few views); OpenCV itself is not instrumented, so they cost about the same.
 constexpr int kViews = 400;
 constexpr int kEmptyFrames = 500;
-#endif
 
 ReferenceImage Print() { return {"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f}; }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/ar/BoxPrint.h"
@@ -259,6 +260,13 @@ TEST(FrameSourceTest, MissingOrUnreadableFilesSayWhy) {
   EXPECT_FALSE(none->Open());
   EXPECT_NE(none->error().find("no pictures"), std::string::npos);
   fs::remove_all(empty);
+
+  const fs::path notAVideo = fs::temp_directory_path() / ("zumi-ar-text-" + std::to_string(getpid()) + ".avi");
+  { std::ofstream(notAVideo) << "not a video"; }
+  auto text = engine::ar::FramesFromFile(notAVideo);
+  EXPECT_FALSE(text->Open());
+  EXPECT_NE(text->error().find("cannot play"), std::string::npos) << text->error();
+  fs::remove(notAVideo);
 
   EXPECT_THROW(engine::ar::LoadPicture("/nonexistent/print.png"), engine::ar::ArError);
 }
