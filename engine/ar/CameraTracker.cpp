@@ -133,7 +133,9 @@ void CameraTracker::Work() {
           start = Clock::now();
           played = 0;
         } else {
-          ended = true;
+          // A file has ended; a camera that stopped giving pictures (unplugged, taken
+          // by another program) is opened again a little later.
+          ended = fps > 0.0;
           std::lock_guard note(mutex_);
           status_.error = frames_->error();
           break;
@@ -171,6 +173,8 @@ void CameraTracker::Work() {
     lock.lock();
     if (ended) {
       status_.ended = true;
+    } else if (!status_.error.empty() && wanted_ && !stopping_ && generation_ == generation) {
+      wake_.wait_for(lock, std::chrono::seconds(2), [this, generation] { return stopping_ || generation_ != generation || !wanted_; });
     }
   }
 }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "engine/Log.h"
 #include "engine/ar/BoxPrint.h"
 #include "engine/ar/CameraTracker.h"
 #include "engine/ar/FrameSource.h"
@@ -247,6 +249,45 @@ TEST_F(CameraTrackerTest, SwitchedOffItReadsNothingAndAFileGoesOnWhereItWas) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_GE(tracker.status().frames, stopped + 2);
+}
+
+// A camera that stops giving pictures after a few (unplugged) and works again.
+class FlakyCamera : public engine::ar::FrameSource {
+ public:
+  bool Open() override {
+    ++opens;
+    return true;
+  }
+  void Close() override {}
+  bool Read(engine::CameraPicture& into) override {
+    if (++reads == 3) {
+      error_ = "the camera gave no picture";
+      return false;
+    }
+    into = frame;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+  }
+  std::string description() const override { return "flaky camera"; }
+  engine::CameraPicture frame = SyntheticView(Print().picture).Render(Still(1)).picture;
+  std::atomic<int> opens{0};
+  std::atomic<int> reads{0};
+};
+
+TEST(CameraFailureTest, ACameraThatStopsIsOpenedAgain) {
+  auto flaky = std::make_unique<FlakyCamera>();
+  FlakyCamera& camera = *flaky;
+  engine::ar::CameraTracker tracker(std::move(flaky), {Print()});
+  tracker.SetRunning(true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (camera.reads < 6 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(camera.reads.load(), 6) << "it went on after the failure";
+  EXPECT_GE(camera.opens.load(), 2);
+  EXPECT_FALSE(tracker.status().ended);
+  tracker.BeginFrame();
+  EXPECT_TRUE(engine::Log::Contains("AR camera: the camera gave no picture"));
 }
 
 TEST(FrameSourceTest, MissingOrUnreadableFilesSayWhy) {
