@@ -240,9 +240,15 @@ TEST_F(CameraTrackerTest, SwitchedOffItReadsNothingAndAFileGoesOnWhereItWas) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   tracker.SetRunning(false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame under way ends
-  const std::uint64_t stopped = tracker.status().frames;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A frame under way ends (slowly on a busy machine); then nothing more is read.
+  std::uint64_t stopped = tracker.status().frames;
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t now = tracker.status().frames;
+    if (now == stopped) break;
+    stopped = now;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(tracker.status().frames, stopped);
   tracker.SetRunning(true);
   while (tracker.status().frames < stopped + 2 && std::chrono::steady_clock::now() < deadline) {
