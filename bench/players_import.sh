@@ -39,17 +39,19 @@ awk -v n="$players" 'BEGIN {
 }' >"$work/players.jsonl"
 echo "players file: $players players, $(du -m "$work/players.jsonl" | cut -f1) MB"
 
+# CPU seconds beside the wall time: on a loaded machine the wall time is mostly waiting.
 t0=$(seconds)
-"${admin[@]}" import-players "$work/players.jsonl" >/dev/null
+/usr/bin/time -f "%U %S" -o "$work/import.cpu" "${admin[@]}" import-players "$work/players.jsonl" >/dev/null
 t1=$(seconds)
-echo "import:     $(elapsed "$t0" "$t1") s"
+echo "import:     $(elapsed "$t0" "$t1") s ($(awk '{ printf "%.2f", $1 + $2 }' "$work/import.cpu") s of CPU)"
 
 # The start: from the process's birth to its "listening on" line (players loaded, index built).
 t0=$(seconds)
 coproc SERVER { exec "${pin[@]}" "$server" --listen 127.0.0.1:0 --db "$work/rating.db" --settings "$work/settings.json" 2>"$work/server.log"; }
 read -r -t 120 line <&"${SERVER[0]}" || { echo "the server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
 t1=$(seconds)
-echo "start-up:   $(elapsed "$t0" "$t1") s ($line)"
+cpu=$(awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$SERVER_PID/stat")
+echo "start-up:   $(elapsed "$t0" "$t1") s ($cpu s of CPU; $line)"
 rss=$(awk '/VmRSS/ { print $2 }' "/proc/$SERVER_PID/status")
 echo "resident:   $((rss / 1024)) MB"
 kill -TERM "$SERVER_PID"

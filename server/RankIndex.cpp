@@ -1,5 +1,6 @@
 #include "server/RankIndex.h"
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <unordered_map>
@@ -35,6 +36,21 @@ void RankIndex::Set(int64_t playerId, int64_t score, int64_t reachedAtMs) {
         it->second = key;
     }
     tree_->ordered.insert(key);
+}
+
+void RankIndex::Load(std::vector<Loaded> players) {
+    Clear();
+    std::vector<Key> keys;
+    keys.reserve(players.size());
+    tree_->keys.reserve(players.size());
+    for (const Loaded& p : players) {
+        const Key key{-p.score, p.reachedAtMs, p.playerId};
+        if (tree_->keys.try_emplace(p.playerId, key).second) keys.push_back(key);
+    }
+    // Inserting in order keeps the path the tree walks in the cache (random order misses it
+    // at every level).
+    std::sort(keys.begin(), keys.end());
+    for (const Key& key : keys) tree_->ordered.insert(key);
 }
 
 void RankIndex::Remove(int64_t playerId) {

@@ -20,6 +20,15 @@ public:
 
     // Adds the player, or moves it when already present.
     void Set(int64_t playerId, int64_t score, int64_t reachedAtMs);
+
+    struct Loaded {
+        int64_t playerId;
+        int64_t score;
+        int64_t reachedAtMs;
+    };
+    // Replaces the whole index with these players (ids distinct), as Set of each would, but
+    // in the tree's order: a million players in a fraction of the time of one Set each.
+    void Load(std::vector<Loaded> players);
     void Remove(int64_t playerId);
     void Clear();
 

@@ -65,13 +65,19 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
 
     const std::lock_guard lock(mutex_);
     rules_ = LiveRules::Load(*store_, settings_);
-    for (auto& player : store_->LoadPlayers()) {
-        index_.Set(player.id, player.score, player.scoredAtMs);
-        const std::string guid = player.guid;
+    std::vector<PlayerRecord> loaded = store_->LoadPlayers();
+    std::vector<RankIndex::Loaded> ranked;
+    ranked.reserve(loaded.size());
+    players_.reserve(loaded.size());
+    byId_.reserve(loaded.size());
+    for (auto& player : loaded) {
+        ranked.push_back({player.id, player.score, player.scoredAtMs});
+        std::string guid = player.guid;
         const int64_t id = player.id;
-        const auto placed = players_.emplace(guid, std::move(player)).first;
+        const auto placed = players_.emplace(std::move(guid), std::move(player)).first;
         byId_.emplace(id, &placed->second);
     }
+    index_.Load(std::move(ranked));
     for (const auto& winner : store_->Winners())
         if (!winner.claim) ++unclaimedWins_[winner.guid];
     const int64_t now = clock_->NowMs();

@@ -248,16 +248,21 @@ std::vector<PlayerRecord> SqliteStore::LoadPlayers() {
         p.createdAtMs = s.Int(10);
         players.push_back(std::move(p));
     }
-    std::unordered_map<int64_t, PlayerRecord*> byId;
-    for (auto& p : players) byId[p.id] = &p;
+    // Both lists come in player id order: one pass puts the credits under their players.
     auto& c = impl_->selectCredits->Bind();
+    auto it = players.begin();
     while (c.Step()) {
-        const auto it = byId.find(c.Int(0));
-        if (it == byId.end()) continue;
+        const int64_t id = c.Int(0);
+        while (it != players.end() && it->id < id) ++it;
+        if (it == players.end()) {
+            c.Reset();
+            break;
+        }
+        if (it->id != id) continue;
         RunCredit credit;
         credit.startedAtMs = c.Int(1);
         if (!c.IsNull(2)) credit.fixedPoints = c.Int(2);
-        it->second->credits.push_back(credit);
+        it->credits.push_back(credit);
     }
     return players;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "server/RankIndex.h"
 
 namespace {
@@ -42,6 +45,29 @@ TEST(RankIndexTest, MovingAndRemovingPlayersKeepsTheOrder) {
     index.Clear();
     EXPECT_EQ(index.Size(), 0u);
     EXPECT_TRUE(index.Top(10).empty());
+}
+
+TEST(RankIndexTest, LoadingAllPlayersAtOnceRanksThemAsSettingEachDoes) {
+    std::mt19937 random(7);
+    std::vector<RankIndex::Loaded> players;
+    RankIndex oneByOne;
+    for (int64_t id = 1; id <= 2000; ++id) {
+        // Few distinct scores and moments: many ties, broken by time and then id.
+        const int64_t score = random() % 20, at = random() % 5;
+        players.push_back({id, score, at});
+        oneByOne.Set(id, score, at);
+    }
+    std::shuffle(players.begin(), players.end(), random);
+    RankIndex loaded;
+    loaded.Set(9999, 1'000'000, 0);  // what was there before goes
+    loaded.Load(players);
+    ASSERT_EQ(loaded.Size(), oneByOne.Size());
+    EXPECT_FALSE(loaded.Contains(9999));
+    for (int64_t id = 1; id <= 2000; ++id) EXPECT_EQ(loaded.PlaceOf(id), oneByOne.PlaceOf(id)) << id;
+    loaded.Set(5, 50, 0);  // and it moves players like any other index
+    oneByOne.Set(5, 50, 0);
+    EXPECT_EQ(loaded.PlaceOf(5), 1u);
+    EXPECT_EQ(loaded.AtPlace(2)->playerId, oneByOne.AtPlace(2)->playerId);
 }
 
 }  // namespace
