@@ -1,0 +1,159 @@
+#pragma once
+// The stream-generic half of BeastTransport: the HTTP exchange and the
+// WebSocket channel as templates over the stream. Included only by
+// BeastTransportPlain.cpp and BeastTransportTls.cpp, so that each stream type's
+// code is generated in a unit of its own and the two compile in parallel.
+#include "net/BeastTransport.h"
+
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+namespace net::transport::detail {
+
+using asio::use_awaitable;
+
+[[noreturn]] inline void Fail(const std::string& what, const boost::system::error_code& error) {
+  throw TransportError(what + ": " + Describe(error));
+}
+
+inline void ThrowIfCancelled(const Canceller& canceller) {
+  if (canceller.Cancelled()) {
+    throw TransportError("The operation was canceled.");
+  }
+}
+
+inline std::string Where(const Url& url) { return url.HostHeader(); }
+
+template <class Body>
+void ApplyHeaders(http::request<Body>& message, const std::vector<std::pair<std::string, std::string>>& headers) {
+  for (const auto& [name, value] : headers) {
+    message.set(name, value);
+  }
+}
+
+template <class Stream>
+asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std::size_t bodyLimit) {
+  http::request<http::string_body> message{request.verb, request.url.Target(), 11};
+  message.set(http::field::host, request.url.HostHeader());
+  message.set(http::field::user_agent, "Zumi");
+  ApplyHeaders(message, request.headers);
+  message.body() = request.body;
+  message.prepare_payload();
+
+  try {
+    co_await http::async_write(stream, message, use_awaitable);
+  } catch (const boost::system::system_error& error) {
+    Fail("Could not send the request to " + Where(request.url), error.code());
+  }
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(bodyLimit);
+  try {
+    co_await http::async_read(stream, buffer, parser, use_awaitable);
+  } catch (const boost::system::system_error& error) {
+    Fail("No answer from " + Where(request.url), error.code());
+  }
+  co_return parser.release();
+}
+
+template <class Ws>
+class Channel final : public WebSocketChannel {
+ public:
+  explicit Channel(std::unique_ptr<Ws> ws) : ws_(std::move(ws)) {}
+
+  asio::awaitable<std::string> Read() override {
+    beast::flat_buffer buffer;
+    try {
+      co_await ws_->async_read(buffer, use_awaitable);
+    } catch (const boost::system::system_error& error) {
+      if (error.code() == websocket::error::closed) {
+        const auto& reason = ws_->reason();
+        std::string text = "The WebSocket was closed by the server (code " + std::to_string(reason.code);
+        if (!reason.reason.empty()) {
+          text += ", " + std::string(reason.reason.c_str());
+        }
+        throw TransportError(text + ").");
+      }
+      Fail("The WebSocket failed", error.code());
+    }
+    co_return beast::buffers_to_string(buffer.data());
+  }
+
+  asio::awaitable<void> Write(const std::string& text) override {
+    ws_->text(true);
+    try {
+      co_await ws_->async_write(asio::buffer(text), use_awaitable);
+    } catch (const boost::system::system_error& error) {
+      Fail("Could not write to the WebSocket", error.code());
+    }
+  }
+
+  asio::awaitable<void> Close() override {
+    try {
+      co_await ws_->async_close(websocket::close_code::normal, use_awaitable);
+    } catch (const boost::system::system_error& error) {
+      Fail("Could not close the WebSocket", error.code());
+    }
+  }
+
+  void Abort() override {
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(*ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(*ws_).close();
+  }
+
+ private:
+  std::unique_ptr<Ws> ws_;
+};
+
+template <class Ws>
+asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
+    std::unique_ptr<Ws> ws, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
+  ThrowIfCancelled(canceller);
+  // From here on the WebSocket keeps its own time; the TCP deadline would fight it.
+  beast::get_lowest_layer(*ws).expires_never();
+  websocket::stream_base::timeout limits{};
+  limits.handshake_timeout = timeout;
+  limits.idle_timeout = websocket::stream_base::none();
+  limits.keep_alive_pings = false;
+  ws->set_option(limits);
+  ws->set_option(websocket::stream_base::decorator([headers](websocket::request_type& request) {
+    request.set(http::field::user_agent, "Zumi");
+    for (const auto& [name, value] : headers) {
+      request.set(name, value);
+    }
+  }));
+  ws->read_message_max(messageLimit);
+
+  Ws* raw = ws.get();
+  canceller.OnCancel([raw] { beast::get_lowest_layer(*raw).close(); });
+  websocket::response_type response;
+  try {
+    co_await ws->async_handshake(response, url.HostHeader(), url.Target(), use_awaitable);
+  } catch (const boost::system::system_error& error) {
+    canceller.Clear();
+    ThrowIfCancelled(canceller);
+    if (error.code() == websocket::error::upgrade_declined) {
+      throw TransportError("The server refused the WebSocket at " + url.path + ": " +
+                           std::to_string(response.result_int()) + " " + std::string(response.reason()));
+    }
+    Fail("WebSocket handshake with " + Where(url) + " failed", error.code());
+  }
+  canceller.Clear();
+  co_return std::make_unique<Channel<Ws>>(std::move(ws));
+}
+
+// One per stream type, each defined in its own unit.
+asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::milliseconds timeout,
+                                        std::size_t bodyLimit, Canceller& canceller);
+asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& request,
+                                      std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
+asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
+    const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
+    std::size_t messageLimit, Canceller& canceller);
+asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
+    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
+
+}  // namespace net::transport::detail

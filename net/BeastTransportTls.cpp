@@ -1,0 +1,67 @@
+// BeastTransport over TLS: the handshake, one HTTPS exchange, the wss:// socket.
+#include "net/BeastTransport.ipp"
+
+#include <boost/asio/this_coro.hpp>
+#include <openssl/ssl.h>
+
+namespace net::transport {
+
+namespace {
+
+using namespace detail;
+
+bool IsIpAddress(const std::string& host) {
+  boost::system::error_code error;
+  asio::ip::make_address(host, error);
+  return !error;
+}
+
+}  // namespace
+
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, std::chrono::milliseconds timeout,
+                              Canceller& canceller) {
+  co_await Connect(beast::get_lowest_layer(stream), url, timeout, canceller);
+  if (!IsIpAddress(url.host) && !SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str())) {
+    throw TransportError("Could not set the TLS server name " + url.host);
+  }
+  if (verify) {
+    stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
+  }
+  ThrowIfCancelled(canceller);
+  canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
+  try {
+    co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+  } catch (const boost::system::system_error& error) {
+    canceller.Clear();
+    ThrowIfCancelled(canceller);
+    Fail("TLS handshake with " + Where(url) + " failed", error.code());
+  }
+  canceller.Clear();
+}
+
+namespace detail {
+
+asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& request,
+                                      std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller) {
+  // The context is made here, on the I/O thread that runs the exchange.
+  TlsStream stream(co_await asio::this_coro::executor, tls.Get());
+  co_await Connect(stream, request.url, tls.verify(), timeout, canceller);
+  canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
+  auto response = co_await ExchangeOn(stream, request, bodyLimit);
+  canceller.Clear();
+  // The answer is complete; a TLS close-notify would only cost a round trip.
+  beast::get_lowest_layer(stream).close();
+  co_return response;
+}
+
+asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
+    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
+  auto ws = std::make_unique<websocket::stream<TlsStream>>(co_await asio::this_coro::executor, tls.Get());
+  co_await Connect(ws->next_layer(), url, tls.verify(), timeout, canceller);
+  co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
+}
+
+}  // namespace detail
+
+}  // namespace net::transport

@@ -1,0 +1,76 @@
+#pragma once
+// LoopbackPeer::Impl::Serve, the template over the stream type. Included only
+// by LoopbackPeerPlain.cpp and LoopbackPeerTls.cpp.
+#include "tests/net/LoopbackPeerImpl.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace nettest {
+
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+template <class Ws>
+struct PeerSocketOf final : PeerSocket {
+  explicit PeerSocketOf(std::unique_ptr<Ws> socket) : ws(std::move(socket)) {}
+  asio::awaitable<std::string> Read() override {
+    beast::flat_buffer buffer;
+    co_await ws->async_read(buffer, asio::use_awaitable);
+    co_return beast::buffers_to_string(buffer.data());
+  }
+  asio::awaitable<void> Write(const std::string& text) override {
+    ws->text(true);
+    co_await ws->async_write(asio::buffer(text), asio::use_awaitable);
+  }
+  void Abort() override { beast::get_lowest_layer(*ws).close(); }
+  std::unique_ptr<Ws> ws;
+};
+
+template <class Stream>
+asio::awaitable<void> LoopbackPeer::Impl::Serve(Stream stream) {
+  using asio::use_awaitable;
+  try {
+    beast::flat_buffer buffer;
+    while (true) {
+      http::request<http::string_body> request;
+      co_await http::async_read(stream, buffer, request, use_awaitable);
+      const std::string target(request.target());
+      RouteAnswer answer{false, 404, "not found"};
+      {
+        std::lock_guard lock(mutex);
+        requests.push_back(std::string(request.method_string()) + " " + target);
+        auto it = routes.find(target.substr(0, target.find('?')));
+        if (it != routes.end()) {
+          answer = it->second;
+        }
+      }
+      if (websocket::is_upgrade(request)) {
+        auto ws = std::make_unique<websocket::stream<Stream>>(std::move(stream));
+        co_await ws->async_accept(request, use_awaitable);
+        co_await RunSocket(std::make_shared<PeerSocketOf<websocket::stream<Stream>>>(std::move(ws)), target);
+        co_return;
+      }
+      if (answer.silent) {
+        asio::steady_timer never(ioc_, std::chrono::hours(1));
+        co_await never.async_wait(use_awaitable);
+        co_return;
+      }
+      http::response<http::string_body> response{static_cast<http::status>(answer.status), request.version()};
+      response.set(http::field::content_type, "application/json");
+      response.body() = answer.body;
+      response.keep_alive(request.keep_alive());
+      response.prepare_payload();
+      co_await http::async_write(stream, response, use_awaitable);
+      if (!request.keep_alive()) {
+        co_return;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace nettest
