@@ -1,8 +1,9 @@
 #pragma once
 // The stream-generic half of BeastTransport: the HTTP exchange and the
-// WebSocket channel as templates over the stream. Included only by
-// BeastTransportPlain.cpp and BeastTransportTls.cpp, so that each stream type's
-// code is generated in a unit of its own and the two compile in parallel.
+// WebSocket channel as templates over the stream. Included by
+// BeastTransportPlain.cpp, BeastTransportTls.cpp and BeastTransportTlsWebSocket.cpp
+// (and, for the declarations at its end, BeastTransport.cpp), so that each stream
+// type's code is generated in a unit of its own and they compile in parallel.
 #include "net/BeastTransport.h"
 
 #include <boost/asio/use_awaitable.hpp>

@@ -1,4 +1,5 @@
-// BeastTransport over TLS: the handshake, one HTTPS exchange, the wss:// socket.
+// BeastTransport over TLS: the handshake and one HTTPS exchange (the wss://
+// socket is in BeastTransportTlsWebSocket.cpp, the largest piece on its own).
 #include "net/BeastTransport.ipp"
 
 #include <boost/asio/this_coro.hpp>
@@ -52,14 +53,6 @@ asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& requ
   // The answer is complete; a TLS close-notify would only cost a round trip.
   beast::get_lowest_layer(stream).close();
   co_return response;
-}
-
-asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
-    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
-    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
-  auto ws = std::make_unique<websocket::stream<TlsStream>>(co_await asio::this_coro::executor, tls.Get());
-  co_await Connect(ws->next_layer(), url, tls.verify(), timeout, canceller);
-  co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
 
 }  // namespace detail

@@ -83,6 +83,10 @@ class LoopbackPeer::Impl {
   // LoopbackPeerPlain.cpp and for the TLS stream in LoopbackPeerTls.cpp.
   template <class Stream>
   asio::awaitable<void> Serve(Stream stream);
+  // The WebSocket upgrade of `request` and the socket's life. Defined in
+  // LoopbackPeerServe.ipp too; for TLS instantiated in LoopbackPeerTlsSocket.cpp.
+  template <class Stream, class Request>
+  asio::awaitable<void> ServeSocket(Stream stream, Request request, std::string target);
   asio::awaitable<void> RunSocket(std::shared_ptr<PeerSocket> socket, std::string target);
   asio::awaitable<void> WriteLoop(std::shared_ptr<PeerSocket> socket);
 

@@ -1,18 +1,23 @@
 #pragma once
-// LoopbackPeer::Impl::Serve, the template over the stream type. Included only
-// by LoopbackPeerPlain.cpp and LoopbackPeerTls.cpp.
+// LoopbackPeer::Impl::Serve and ServeSocket, the templates over the stream
+// type. Included only by LoopbackPeerPlain.cpp, LoopbackPeerTls.cpp and
+// LoopbackPeerTlsSocket.cpp.
 #include "tests/net/LoopbackPeerImpl.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket.hpp>
 
 namespace nettest {
 
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+
+using PeerTlsStream = beast::ssl_stream<beast::tcp_stream>;
+using PeerRequest = http::request<http::string_body>;
 
 template <class Ws>
 struct PeerSocketOf final : PeerSocket {
@@ -29,6 +34,13 @@ struct PeerSocketOf final : PeerSocket {
   void Abort() override { beast::get_lowest_layer(*ws).close(); }
   std::unique_ptr<Ws> ws;
 };
+
+template <class Stream, class Request>
+asio::awaitable<void> LoopbackPeer::Impl::ServeSocket(Stream stream, Request request, std::string target) {
+  auto ws = std::make_unique<websocket::stream<Stream>>(std::move(stream));
+  co_await ws->async_accept(request, asio::use_awaitable);
+  co_await RunSocket(std::make_shared<PeerSocketOf<websocket::stream<Stream>>>(std::move(ws)), std::move(target));
+}
 
 template <class Stream>
 asio::awaitable<void> LoopbackPeer::Impl::Serve(Stream stream) {
@@ -49,9 +61,7 @@ asio::awaitable<void> LoopbackPeer::Impl::Serve(Stream stream) {
         }
       }
       if (websocket::is_upgrade(request)) {
-        auto ws = std::make_unique<websocket::stream<Stream>>(std::move(stream));
-        co_await ws->async_accept(request, use_awaitable);
-        co_await RunSocket(std::make_shared<PeerSocketOf<websocket::stream<Stream>>>(std::move(ws)), target);
+        co_await ServeSocket(std::move(stream), std::move(request), target);
         co_return;
       }
       if (answer.silent) {
@@ -72,5 +82,11 @@ asio::awaitable<void> LoopbackPeer::Impl::Serve(Stream stream) {
   } catch (const std::exception&) {
   }
 }
+
+// The TLS socket, instantiated once in LoopbackPeerTlsSocket.cpp (its own unit:
+// the WebSocket over TLS is the largest piece of the peer).
+extern template asio::awaitable<void> LoopbackPeer::Impl::ServeSocket<PeerTlsStream, PeerRequest>(PeerTlsStream,
+                                                                                                   PeerRequest,
+                                                                                                   std::string);
 
 }  // namespace nettest
