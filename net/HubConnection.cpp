@@ -517,14 +517,15 @@ class HubSession {
     Drop(failure.empty() ? std::string("The connection was closed.") : failure);
     const std::string callError =
         failure.empty() ? std::string(kConnectionClosedError) : std::string(kConnectionClosedError) + " " + failure;
-    for (auto& [id, call] : std::exchange(pending_, {})) {
-      call.promise.SetError(callError);
-    }
-    queue_.clear();
+    // The reason first: a caller woken by its failed call may ask LastError() at once.
     {
       std::lock_guard lock(infoMutex_);
       lastError_ = failure;
     }
+    for (auto& [id, call] : std::exchange(pending_, {})) {
+      call.promise.SetError(callError);
+    }
+    queue_.clear();
     if (!wasConnected) {
       engine::Log::Warning("Could not connect to the rating hub at " + hub_.ToString() + ": " + failure);
       startPromise_.SetError(failure);
