@@ -1,6 +1,8 @@
 #include "quiz/Victorine.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstddef>
 
 #include "engine/GameObject.h"
@@ -34,9 +36,22 @@ float Victorine::RaceScore(float time, float trueAnswers, float countAnswers) {
 }
 
 std::string Victorine::ScoreText(float score) {
+  // People read a race score to one decimal at most: 15.121819 shows as 15.1, 12.0 as 12.
+  const double tenths = std::round(static_cast<double>(score) * 10.0);
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, score);
-  return std::string(buffer, result.ptr);
+  if (!std::isfinite(tenths)) return "0";
+  if (std::fabs(tenths) >= 1e15) {  // beyond any race: shown as the number it is
+    const auto plain = std::to_chars(buffer, buffer + sizeof buffer, score);
+    return std::string(buffer, plain.ptr);
+  }
+  const auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(tenths) / 10);
+  std::string text(buffer, whole.ptr);
+  if (const long long tenth = std::llabs(static_cast<long long>(tenths) % 10); tenth != 0) {
+    if (tenths < 0 && text.front() != '-') text.insert(text.begin(), '-');
+    text += '.';
+    text += static_cast<char>('0' + tenth);
+  }
+  return text;
 }
 
 void Victorine::Update(float deltaTime) {
