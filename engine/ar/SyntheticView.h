@@ -34,7 +34,7 @@ struct ViewSpec {
 struct SyntheticFrame {
   CameraPicture picture;
   // Where the picture's corners lie, in pixels: top left, top right, bottom right,
-  // bottom left (none when the spec had no picture).
+  // bottom left (none when the view was asked without the print).
   std::array<Vector2, 4> corners{};
   float extent = 0.0f;  // the picture's larger extent in the frame, pixels
 };
