@@ -1,8 +1,9 @@
 #pragma once
 // The stream-generic half of BeastTransport: the HTTP exchange and the
 // WebSocket channel as templates over the stream. Included by
-// BeastTransportPlain.cpp, BeastTransportTls.cpp and BeastTransportTlsWebSocket.cpp
-// (and, for the declarations at its end, BeastTransport.cpp), so that each stream
+// BeastTransportPlain.cpp, BeastTransportTls.cpp, BeastTransportTlsWebSocket.cpp and
+// BeastTransportTlsChannel.cpp (and, for the declarations at its end,
+// BeastTransport.cpp), so that each stream
 // type's code is generated in a unit of its own and they compile in parallel.
 #include "net/BeastTransport.h"
 
@@ -107,6 +108,15 @@ class Channel final : public WebSocketChannel {
   std::unique_ptr<Ws> ws_;
 };
 
+using PlainWebSocket = websocket::stream<PlainStream>;
+using TlsWebSocket = websocket::stream<TlsStream>;
+
+// The channel over an upgraded socket: for plain sockets made in
+// BeastTransportPlain.cpp, for TLS ones in BeastTransportTlsChannel.cpp (the
+// reads and writes over TLS in a unit apart from the TLS handshake and upgrade).
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws);
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws);
+
 template <class Ws>
 asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
     std::unique_ptr<Ws> ws, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
@@ -142,7 +152,7 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
     Fail("WebSocket handshake with " + Where(url) + " failed", error.code());
   }
   canceller.Clear();
-  co_return std::make_unique<Channel<Ws>>(std::move(ws));
+  co_return MakeChannel(std::move(ws));
 }
 
 // One per stream type, each defined in its own unit.

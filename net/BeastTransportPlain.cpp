@@ -45,6 +45,10 @@ asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::
 
 namespace detail {
 
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws) {
+  return std::make_unique<Channel<PlainWebSocket>>(std::move(ws));
+}
+
 asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::milliseconds timeout,
                                         std::size_t bodyLimit, Canceller& canceller) {
   PlainStream stream(co_await asio::this_coro::executor);
@@ -60,7 +64,7 @@ asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::mil
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
     const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
     std::size_t messageLimit, Canceller& canceller) {
-  auto ws = std::make_unique<websocket::stream<PlainStream>>(co_await asio::this_coro::executor);
+  auto ws = std::make_unique<PlainWebSocket>(co_await asio::this_coro::executor);
   co_await Connect(ws->next_layer(), url, timeout, canceller);
   co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
