@@ -64,6 +64,15 @@ protected:
         return options;
     }
     std::string Log() const { return ReadFile(dir / "server.log"); }
+    // The start line comes just after "listening on": give it a moment on a busy machine.
+    std::string LogOnceItShows(std::string_view text) const {
+        std::string log = Log();
+        for (int i = 0; i < 100 && log.find(text) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            log = Log();
+        }
+        return log;
+    }
 
     TempFolder dir;
 };
@@ -246,7 +255,8 @@ TEST_F(ServerHardeningTest, TheServerTakesTheSystemsWholeDescriptorLimit) {
     ASSERT_NE(process.WaitListening(), 0);
     const std::string limits = ReadFile("/proc/" + std::to_string(process.Pid()) + "/limits");
     EXPECT_NE(limits.find("Max open files            300                  300"), std::string::npos) << limits;
-    EXPECT_NE(Log().find("descriptor limit raised from 64 to 300"), std::string::npos) << Log();
+    const std::string log = LogOnceItShows("descriptor limit raised");
+    EXPECT_NE(log.find("descriptor limit raised from 64 to 300"), std::string::npos) << log;
 }
 
 // Out of descriptors the accept loop waits instead of spinning, says so once, and serves again
