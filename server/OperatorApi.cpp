@@ -167,16 +167,18 @@ std::string OperatorApi::CsvCell(const std::string& text) {
     return cell + "\"";
 }
 
+json OperatorApi::ParseBody(const WebRequest& request) {
+    try {
+        return json::parse(request.body);
+    } catch (const json::exception&) {
+        throw std::invalid_argument("the request body is not valid JSON");
+    }
+}
+
 std::optional<WebResponse> OperatorApi::Admin(const WebRequest& request, const std::string& path) const {
     const bool read = request.method == "GET";
     const bool write = request.method == "PUT" || request.method == "POST";
-    auto body = [&]() {
-        try {
-            return json::parse(request.body);
-        } catch (const json::exception&) {
-            throw std::invalid_argument("the request body is not valid JSON");
-        }
-    };
+    auto body = [&] { return ParseBody(request); };
     if (path == "/admin/status" && read) return JsonAnswer(200, Status());
     if (path == "/admin/tournament/preview" && write)
         return JsonAnswer(200, PreviewJson(rating_.PreviewTournament(ParseTournamentChange(body()))));

@@ -33,6 +33,9 @@ public:
     // {"start": "...", "end": "..." or null, "periodSeconds": N (optional)}; throws
     // std::invalid_argument or SettingsError naming what is wrong.
     static RatingService::TournamentChange ParseTournamentChange(const nlohmann::json& body);
+    // An operator's request body as JSON; broken JSON, or a number beyond what a double holds,
+    // is std::invalid_argument (answered 400).
+    static nlohmann::json ParseBody(const WebRequest& request);
     // The preview as the console shows it: the periods before and after, and what changes, in words.
     static nlohmann::json PreviewJson(const RatingService::TournamentPreview& preview);
     // A cell safe for a spreadsheet: quoted, and a leading = + - @ kept from being a formula.

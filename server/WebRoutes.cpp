@@ -182,14 +182,7 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
     const std::string& path = target.path;
     const bool read = request.method == "GET";
     const bool write = request.method == "PUT" || request.method == "POST";
-    auto body = [&]() {
-        try {
-            return json::parse(request.body);
-        } catch (const json::exception&) {
-            // Broken JSON, or a number beyond what a double holds.
-            throw std::invalid_argument("the request body is not valid JSON");
-        }
-    };
+    auto body = [&] { return OperatorApi::ParseBody(request); };
     try {
         if (auto answer = OperatorApi(rating_, metrics_).Admin(request, path)) return *answer;
         if (path == "/admin/tournament" && write) {
