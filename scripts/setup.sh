@@ -19,6 +19,8 @@ packages=(
   libopencv-videoio-dev libopencv-imgcodecs-dev
   # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
   clang-16 libclang-rt-16-dev llvm-16
+  # the style check (scripts/check-style.sh): the formatter and the linter of the same clang
+  clang-format-16 clang-tidy-16
 )
 
 missing=()
