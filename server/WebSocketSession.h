@@ -1,0 +1,78 @@
+#pragma once
+
+// Boost.Asio wants <utility> first with this compiler.
+#include <utility>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "server/HubSession.h"
+
+namespace server {
+
+struct TransportContext;
+
+// One hub connection over a WebSocket: moves the messages between the socket and its
+// HubSession, keeps the connection's timers (handshake, keep-alive, client and write timeouts)
+// and bounds what waits to be sent.
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+public:
+    using Socket = boost::asio::ip::tcp::socket;
+    using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+    // `token` is the negotiated connection's (empty for a client that skipped negotiate).
+    WebSocketSession(Socket&& socket, TransportContext& context, std::string token);
+
+    // Takes over the upgrade request and answers it.
+    void Run(Request request);
+    // A polite close from the server's side (posted to the connection's strand).
+    void ServerClose();
+
+private:
+    using SteadyClock = std::chrono::steady_clock;
+
+    void OnAccept(boost::beast::error_code ec);
+    void Read();
+    void OnRead(boost::beast::error_code ec, std::size_t);
+    HubSession::Reply Handle(const std::string& text);
+    void Apply(HubSession::Reply reply);
+    void Queue(std::string frame);
+    void Drop(const std::string& why);
+    void FlushOrClose();
+    void OnWrite(boost::beast::error_code ec, std::size_t);
+    void OnClose(boost::beast::error_code);
+    void ArmTimer();
+    void OnTick();
+    void Finish();
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+    boost::asio::steady_timer timer_;
+    TransportContext& context_;
+    HubSession hub_;
+    std::string token_;
+
+    boost::beast::flat_buffer buffer_;
+    std::string message_;
+    std::deque<std::string> outbox_;
+    std::size_t outboxBytes_ = 0;
+    SteadyClock::time_point writeStarted_;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool closeAfterWrites_ = false;
+    bool finished_ = false;
+    bool accepted_ = false;
+    Request request_;
+    boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
+    std::chrono::milliseconds tick_{1000};
+    SteadyClock::time_point started_, lastReceived_, lastSent_;
+};
+
+}  // namespace server
