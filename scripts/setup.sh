@@ -24,6 +24,9 @@ packages=(
   # the server's PostgreSQL store: libpq for zumi-server, the server itself only for the tests,
   # which start their own in a temporary folder (the Debian package's cluster service is not used)
   postgresql libpq-dev
+  # the side-by-side benchmark only (bench/redis_side_by_side.sh): never needed to play or test;
+  # the script starts its own redis-server on a free loopback port (the package's service is not used)
+  redis-server redis-tools
 )
 
 missing=()
