@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 #include "server/Store.h"
@@ -12,8 +14,21 @@ namespace fuzzing {
 
 class MemoryStore final : public server::Store {
 public:
+    // All or nothing, as a transaction.
+    void Commit(const std::vector<server::StoreWrite>& writes) override {
+        const auto saved = std::make_tuple(players_, winners_, periods_, releases_, meta_);
+        try {
+            for (const auto& write : writes) std::visit([this](const auto& w) { Apply(w); }, write);
+        } catch (...) {
+            std::tie(players_, winners_, periods_, releases_, meta_) = saved;
+            throw;
+        }
+    }
     std::vector<server::PlayerRecord> LoadPlayers() override { return players_; }
+    // Ids are 1, 2, 3, ... in order (the rules give them so).
     void InsertPlayer(server::PlayerRecord& player) override {
+        if (player.id != 0 && player.id != static_cast<int64_t>(players_.size()) + 1)
+            throw server::StoreError("player ids are given in order here");
         player.id = static_cast<int64_t>(players_.size()) + 1;
         players_.push_back(player);
     }
@@ -59,6 +74,21 @@ public:
     bool ChangedElsewhere() override { return false; }
 
 private:
+    void Apply(const server::PlayerWrite& w) {
+        server::PlayerRecord player = w.player;
+        if (w.insert) InsertPlayer(player);
+        else UpdatePlayer(player);
+    }
+    void Apply(const server::RolloverWrite& w) {
+        Rollover(w.newPeriodId, w.winner, w.atMs, w.finished, w.keepCreditsSinceMs);
+    }
+    void Apply(const server::ClaimWrite& w) { ClaimWins(w.guid, w.claim); }
+    void Apply(const server::MetaWrite& w) {
+        if (w.value) SetMeta(w.key, *w.value);
+        else DeleteMeta(w.key);
+    }
+    void Apply(const server::QuestionsWrite& w) { PublishQuestions(w.release); }
+
     std::vector<server::PlayerRecord> players_;
     std::vector<server::WinnerRecord> winners_;
     std::vector<server::PeriodRecord> periods_;

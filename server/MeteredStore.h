@@ -8,12 +8,16 @@
 
 namespace server {
 
-// A store that counts its commits for `/metrics`: every write here is one durable commit of one
-// write, timed from the call to its return (the disk's sync included). Reads pass straight on.
+// A store that counts its commits for `/metrics`: a group commit is one commit of all its writes,
+// every single write one commit of one, each timed from the call to its return (the disk's sync
+// included). Reads pass straight on.
 class MeteredStore final : public Store {
 public:
     MeteredStore(std::unique_ptr<Store> inner, Metrics& metrics) : inner_(std::move(inner)), metrics_(metrics) {}
 
+    void Commit(const std::vector<StoreWrite>& writes) override {
+        Timed([&] { inner_->Commit(writes); }, writes.size());
+    }
     std::vector<PlayerRecord> LoadPlayers() override { return inner_->LoadPlayers(); }
     void InsertPlayer(PlayerRecord& player) override {
         Timed([&] { inner_->InsertPlayer(player); });
@@ -48,10 +52,11 @@ public:
 
 private:
     template <class F>
-    void Timed(F&& write) {
+    void Timed(F&& write, std::size_t writes = 1) {
         const auto start = std::chrono::steady_clock::now();
         write();  // a failed write is no commit
-        metrics_.RecordCommit(1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        metrics_.RecordCommit(writes,
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
     std::unique_ptr<Store> inner_;

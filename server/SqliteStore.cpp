@@ -142,6 +142,64 @@ struct SqliteStore::Impl {
         for (const RunCredit& c : p.credits) insertCredit->Bind(p.id, c.startedAtMs, c.fixedPoints).Run();
     }
 
+    void Insert(PlayerRecord& p) {
+        const std::optional<int64_t> id = p.id > 0 ? std::optional<int64_t>(p.id) : std::nullopt;
+        insertPlayer->Bind(id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
+                           p.adDay, p.adCredits, p.createdAtMs).Run();
+        p.id = sqlite3_last_insert_rowid(db);
+        if (!p.credits.empty()) WriteCredits(p);
+    }
+
+    void Update(const PlayerRecord& p) {
+        updatePlayer->Bind(p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts, p.adDay,
+                           p.adCredits, p.id).Run();
+        WriteCredits(p);
+    }
+
+    void Roll(const RolloverWrite& r) {
+        if (r.finished) {
+            insertPeriod->Bind(r.finished->startMs, r.finished->endMs, r.finished->players).Run();
+            const int64_t periodId = sqlite3_last_insert_rowid(db);
+            for (const auto& p : r.finished->top)
+                insertPlace->Bind(periodId, p.place, p.playerId, p.guid, p.name, p.score).Run();
+        }
+        if (r.winner)
+            insertWinner->Bind(r.winner->period, r.winner->playerId, r.winner->guid, r.winner->score,
+                               r.winner->decidedAtMs).Run();
+        resetScores->Bind(r.atMs).Run();
+        pruneCredits->Bind(r.keepCreditsSinceMs).Run();
+        setMeta->Bind(std::string("period"), r.newPeriodId).Run();
+    }
+
+    int Claim(const std::string& guid, const WinnerClaim& claim) {
+        claimWins->Bind(claim.claimedAtMs, claim.name, claim.city, claim.number, guid).Run();
+        return sqlite3_changes(db);
+    }
+
+    void Apply(const StoreWrite& write) {
+        struct Visit {
+            Impl& i;
+            void operator()(const PlayerWrite& w) const {
+                if (w.insert) {
+                    PlayerRecord copy = w.player;
+                    i.Insert(copy);
+                } else {
+                    i.Update(w.player);
+                }
+            }
+            void operator()(const RolloverWrite& w) const { i.Roll(w); }
+            void operator()(const ClaimWrite& w) const { i.Claim(w.guid, w.claim); }
+            void operator()(const MetaWrite& w) const {
+                if (w.value) i.setMeta->Bind(w.key, *w.value).Run();
+                else i.deleteMeta->Bind(w.key).Run();
+            }
+            void operator()(const QuestionsWrite& w) const {
+                i.insertQuestions->Bind(w.release.version, w.release.plainJson, w.release.publishedAtMs).Run();
+            }
+        };
+        std::visit(Visit{*this}, write);
+    }
+
     // Runs `work` in one transaction; rolls back when it throws.
     template <class F>
     auto Transaction(F&& work) {
@@ -184,9 +242,10 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
     i.selectPlayers = std::make_unique<Statement>(db,
         "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
         "created_at FROM players ORDER BY id");
+    // A null id takes the next free one.
     i.insertPlayer = std::make_unique<Statement>(db,
-        "INSERT INTO players(guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
-        "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
+        "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
     i.updatePlayer = std::make_unique<Statement>(db,
         "UPDATE players SET name=?, score=?, scored_at=?, attempts=?, attempts_stamp=?, ad_attempts=?, "
         "ad_day=?, ad_credits=? WHERE id=?");
@@ -267,39 +326,24 @@ std::vector<PlayerRecord> SqliteStore::LoadPlayers() {
     return players;
 }
 
-void SqliteStore::InsertPlayer(PlayerRecord& p) {
+void SqliteStore::Commit(const std::vector<StoreWrite>& writes) {
+    if (writes.empty()) return;
     impl_->Transaction([&] {
-        impl_->insertPlayer->Bind(p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs,
-                                  p.adAttempts, p.adDay, p.adCredits, p.createdAtMs).Run();
-        p.id = sqlite3_last_insert_rowid(impl_->db);
-        impl_->WriteCredits(p);
+        for (const StoreWrite& write : writes) impl_->Apply(write);
     });
 }
 
+void SqliteStore::InsertPlayer(PlayerRecord& p) {
+    impl_->Transaction([&] { impl_->Insert(p); });
+}
+
 void SqliteStore::UpdatePlayer(const PlayerRecord& p) {
-    impl_->Transaction([&] {
-        impl_->updatePlayer->Bind(p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
-                                  p.adDay, p.adCredits, p.id).Run();
-        impl_->WriteCredits(p);
-    });
+    impl_->Transaction([&] { impl_->Update(p); });
 }
 
 void SqliteStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
                            const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) {
-    impl_->Transaction([&] {
-        if (finished) {
-            impl_->insertPeriod->Bind(finished->startMs, finished->endMs, finished->players).Run();
-            const int64_t periodId = sqlite3_last_insert_rowid(impl_->db);
-            for (const auto& p : finished->top)
-                impl_->insertPlace->Bind(periodId, p.place, p.playerId, p.guid, p.name, p.score).Run();
-        }
-        if (winner)
-            impl_->insertWinner->Bind(winner->period, winner->playerId, winner->guid, winner->score,
-                                      winner->decidedAtMs).Run();
-        impl_->resetScores->Bind(atMs).Run();
-        impl_->pruneCredits->Bind(keepCreditsSinceMs).Run();
-        impl_->setMeta->Bind(std::string("period"), newPeriodId).Run();
-    });
+    impl_->Transaction([&] { impl_->Roll(RolloverWrite{newPeriodId, winner, atMs, finished, keepCreditsSinceMs}); });
 }
 
 std::vector<WinnerRecord> SqliteStore::Winners() {
@@ -347,10 +391,7 @@ std::vector<PeriodRecord> SqliteStore::Periods() {
     return periods;
 }
 
-int SqliteStore::ClaimWins(const std::string& guid, const WinnerClaim& claim) {
-    impl_->claimWins->Bind(claim.claimedAtMs, claim.name, claim.city, claim.number, guid).Run();
-    return sqlite3_changes(impl_->db);
-}
+int SqliteStore::ClaimWins(const std::string& guid, const WinnerClaim& claim) { return impl_->Claim(guid, claim); }
 
 void SqliteStore::PublishQuestions(const QuestionRelease& release) {
     impl_->insertQuestions->Bind(release.version, release.plainJson, release.publishedAtMs).Run();

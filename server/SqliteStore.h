@@ -14,6 +14,7 @@ public:
     explicit SqliteStore(const std::filesystem::path& file);
     ~SqliteStore() override;
 
+    void Commit(const std::vector<StoreWrite>& writes) override;
     std::vector<PlayerRecord> LoadPlayers() override;
     void InsertPlayer(PlayerRecord& player) override;
     void UpdatePlayer(const PlayerRecord& player) override;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "server/PeriodHistory.h"
@@ -60,14 +61,45 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The writes of a group commit (Store::Commit), each one of the single writes below.
+struct PlayerWrite {
+    PlayerRecord player;  // the whole record, credits included
+    bool insert = false;  // a new player, with its id given (`player.id` > 0)
+};
+struct RolloverWrite {
+    std::string newPeriodId;
+    std::optional<WinnerRecord> winner;
+    int64_t atMs = 0;
+    std::optional<PeriodRecord> finished;
+    int64_t keepCreditsSinceMs = 0;
+};
+struct ClaimWrite {
+    std::string guid;
+    WinnerClaim claim;
+};
+struct MetaWrite {
+    std::string key;
+    std::optional<std::string> value;  // none: the key is deleted
+};
+struct QuestionsWrite {
+    QuestionRelease release;
+};
+using StoreWrite = std::variant<PlayerWrite, RolloverWrite, ClaimWrite, MetaWrite, QuestionsWrite>;
+
 // The server's storage. Every write is durable when the call returns. Not thread-safe: the
-// owner serialises calls.
+// owner serialises calls (the running server makes every call from its one writer thread,
+// server/StoreWriter.h).
 class Store {
 public:
     virtual ~Store() = default;
 
+    // Group commit: every write of `writes`, in order, in one transaction, durable when the call
+    // returns; when it throws, none of them is stored. The rules' writer sends here everything
+    // that was queued while the last commit ran.
+    virtual void Commit(const std::vector<StoreWrite>& writes) = 0;
+
     virtual std::vector<PlayerRecord> LoadPlayers() = 0;
-    // Inserts a new player; fills in `player.id`.
+    // Inserts a new player; fills in `player.id` when it is 0, else keeps the id given.
     virtual void InsertPlayer(PlayerRecord& player) = 0;
     virtual void UpdatePlayer(const PlayerRecord& player) = 0;
 

@@ -90,6 +90,47 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
     EXPECT_FALSE(store.GetMeta("gone").has_value());
 }
 
+TEST(SqliteStoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
+    TempFolder dir;
+    const auto file = dir / "rating.db";
+    {
+        SqliteStore store(file);
+        PlayerRecord first = Sample("first", 10);
+        first.id = 7;  // the rules give ids themselves
+        PlayerRecord second = Sample("second", 20);
+        second.id = 8;
+        second.credits = {{1500, std::nullopt}};
+        PlayerRecord firstLater = first;
+        firstLater.score = 30;
+        firstLater.scoredAtMs = 2500;
+        store.Commit({server::PlayerWrite{first, true}, server::PlayerWrite{second, true},
+                      server::RolloverWrite{"p:2000", std::nullopt, 2000, std::nullopt, 1600},
+                      server::PlayerWrite{firstLater, false}, server::MetaWrite{"ratingOpen", "0"},
+                      server::MetaWrite{"ratingOpen", std::nullopt},
+                      server::QuestionsWrite{{1, "[1]", 10}}});
+
+        // A write that fails takes the whole batch with it.
+        PlayerRecord clash = Sample("first", 99);  // the same guid again
+        clash.id = 9;
+        EXPECT_THROW(store.Commit({server::MetaWrite{"versionOfApp", "9"}, server::PlayerWrite{clash, true}}),
+                     server::StoreError);
+    }
+    SqliteStore store(file);
+    const auto players = store.LoadPlayers();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].id, 7);
+    EXPECT_EQ(players[0].score, 30);  // written after the rollover
+    EXPECT_EQ(players[0].scoredAtMs, 2500);
+    EXPECT_EQ(players[1].id, 8);
+    EXPECT_EQ(players[1].score, 0);
+    EXPECT_TRUE(players[1].credits.empty());  // started before 1600
+    EXPECT_EQ(store.GetMeta("period"), "p:2000");
+    EXPECT_FALSE(store.GetMeta("ratingOpen").has_value());
+    EXPECT_FALSE(store.GetMeta("versionOfApp").has_value());
+    ASSERT_TRUE(store.LatestQuestions().has_value());
+    EXPECT_EQ(store.LatestQuestions()->plainJson, "[1]");
+}
+
 TEST(SqliteStoreTest, AnotherConnectionsWriteIsNoticed) {
     TempFolder dir;
     SqliteStore server(dir / "rating.db");
