@@ -77,13 +77,10 @@ void HttpSession::Upgrade(Request request) {
     std::string token;
     if (const auto id = target.query.find("id"); id != target.query.end()) {
         token = id->second;
-        switch (context_.connections.Attach(token)) {
-            case ConnectionRegistry::AttachResult::Unknown:
-                return Reply(MakeText(404, "No connection with this id.\n", false));
-            case ConnectionRegistry::AttachResult::AlreadyAttached:
-                return Reply(MakeText(409, "This connection already has a socket.\n", false));
-            case ConnectionRegistry::AttachResult::Attached:
-                break;
+        const auto attached = context_.connections.Attach(token);
+        if (attached != ConnectionRegistry::AttachResult::Attached) {
+            const auto refusal = ConnectionRegistry::RefusalOf(attached);
+            return Reply(MakeText(refusal.status, refusal.text, false));
         }
     }
     // Without an id the client skipped negotiate: a new connection of its own.

@@ -144,6 +144,7 @@ uint16_t RatingServer::Start() {
     auto& i = *impl_;
     if (i.running) return i.port;
     const Settings& s = i.settings;
+    CheckTokenSecret(s.tokenSecret);
     // One server to a database file: a second one would keep its own copy of the players.
     i.lock = std::make_unique<DatabaseLock>(s.databasePath);
     i.metrics = std::make_unique<Metrics>(HubMethods::Names());
@@ -158,6 +159,7 @@ uint16_t RatingServer::Start() {
     i.shared->settings = s;
     i.shared->rating = i.rating.get();
     i.shared->metrics = i.metrics.get();
+    i.shared->connections.Configure(s.tokenSecret, std::chrono::milliseconds(s.tokenLifetimeMs), i.clock);
     i.shared->methods = std::make_unique<HubMethods>(*i.rating, i.metrics.get());
     i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get());
 

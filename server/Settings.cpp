@@ -196,6 +196,8 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
                 else if (k2 == "ioThreads") s.ioThreads = IntIn(v2, key2, 1, 64);
                 else if (k2 == "maxOutgoingBytes") s.maxOutgoingBytes = static_cast<std::size_t>(IntIn(v2, key2, 4096, 1 << 30));
                 else if (k2 == "writeTimeoutSeconds") s.writeTimeoutMs = SecondsToMs(v2, key2, 0.01);
+                else if (k2 == "tokenSecret") s.tokenSecret = String(v2, key2);
+                else if (k2 == "tokenLifetimeSeconds") s.tokenLifetimeMs = SecondsToMs(v2, key2, 0.1);
                 else return false;
                 return true;
             });
@@ -233,6 +235,13 @@ void CheckPayloadKey(const std::string& key) {
 void ApplyEnvironment(Settings& s) {
     if (const char* key = std::getenv("ZUMI_PAYLOAD_KEY"); key && *key) s.payloadKey = key;
     if (const char* token = std::getenv("ZUMI_ADMIN_TOKEN"); token && *token) s.adminToken = token;
+    if (const char* secret = std::getenv("ZUMI_TOKEN_SECRET"); secret && *secret) s.tokenSecret = secret;
+}
+
+void CheckTokenSecret(const std::string& secret) {
+    if (!secret.empty() && secret.size() < 16)
+        throw SettingsError("setting \"hub.tokenSecret\" (or ZUMI_TOKEN_SECRET): expected at least 16 characters, got " +
+                            std::to_string(secret.size()));
 }
 
 }  // namespace server

@@ -57,6 +57,12 @@ struct Settings {
     // takes longer than this, the connection is dropped.
     std::size_t maxOutgoingBytes = 1024 * 1024;
     int64_t writeTimeoutMs = 10000;
+    // The key that signs connection tokens, the same on every node behind one load balancer so
+    // that negotiate and the WebSocket may reach different nodes. Empty: each node makes its
+    // own at start (one node, or sticky sessions). Never logged.
+    std::string tokenSecret;
+    // How long a negotiated token may wait for its WebSocket.
+    int64_t tokenLifetimeMs = 60000;
 };
 
 struct SettingsError : std::runtime_error {
@@ -70,11 +76,14 @@ Settings LoadSettings(const std::filesystem::path& file, Settings defaults = {})
 void ApplySettingsJson(Settings& settings, const std::string& jsonText, const std::filesystem::path& baseDir);
 // "HOST:PORT" (or "[v6]:PORT") into the listen address; throws SettingsError.
 void ParseListenAddress(Settings& settings, const std::string& hostAndPort);
-// ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN override the secrets when set.
+// ZUMI_PAYLOAD_KEY, ZUMI_ADMIN_TOKEN and ZUMI_TOKEN_SECRET override the secrets when set.
 void ApplyEnvironment(Settings& settings);
 // Throws SettingsError unless the payload key is 32 lowercase hexadecimal characters (the message
 // never holds the key).
 void CheckPayloadKey(const std::string& key);
+// Throws SettingsError unless the token secret is empty or at least 16 characters (the
+// message never holds it).
+void CheckTokenSecret(const std::string& secret);
 
 // "2025-01-06T00:00:00Z" or with an offset "+03:00" -> Unix milliseconds. Throws SettingsError.
 int64_t ParseUtcTime(const std::string& text);

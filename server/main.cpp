@@ -23,7 +23,8 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE] [--log-format text|json]\n"
-           "       (port 0 picks a free port; secrets from ZUMI_PAYLOAD_KEY and ZUMI_ADMIN_TOKEN)\n"
+           "       (port 0 picks a free port; secrets from ZUMI_PAYLOAD_KEY, ZUMI_ADMIN_TOKEN\n"
+           "        and ZUMI_TOKEN_SECRET)\n"
            "       zumi-server --version\n"
         << "       " << server::AdminUsage();
 }
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     }
     try {
         server::CheckPayloadKey(settings.payloadKey);
+        server::CheckTokenSecret(settings.tokenSecret);
     } catch (const server::SettingsError& e) {
         std::cerr << "zumi-server: " << e.what() << "\n";
         return 2;
@@ -167,7 +169,9 @@ int main(int argc, char** argv) {
                              {"commit", zumi::kCommit},
                              {"url", rating.Url()},
                              {"database", settings.databasePath},
-                             {"operator", settings.adminToken.empty() ? "off" : "on"}});
+                             {"operator", settings.adminToken.empty() ? "off" : "on"},
+                             // Whether another node accepts this one's connection tokens; the key stays out.
+                             {"connectionTokens", settings.tokenSecret.empty() ? "this node's own key" : "shared key"}});
 
     int received = 0;
     sigwait(&signals, &received);

@@ -118,11 +118,13 @@ int RawSocket::CloseCode() const { return static_cast<int>(impl_->ws.reason().co
 
 // --- HubTestClient -----------------------------------------------------------------------
 
-HubTestClient::HubTestClient(uint16_t port) {
-    const HttpResult negotiate = HttpRequest(port, "POST", "/hello/negotiate?negotiateVersion=1");
+HubTestClient::HubTestClient(uint16_t port) : HubTestClient(port, port) {}
+
+HubTestClient::HubTestClient(uint16_t negotiatePort, uint16_t socketPort) {
+    const HttpResult negotiate = HttpRequest(negotiatePort, "POST", "/hello/negotiate?negotiateVersion=1");
     if (negotiate.status != 200) throw std::runtime_error("negotiate failed: " + negotiate.body);
     const auto token = nlohmann::json::parse(negotiate.body).at("connectionToken").get<std::string>();
-    socket_ = std::make_unique<RawSocket>(port, "/hello?id=" + token);
+    socket_ = std::make_unique<RawSocket>(socketPort, "/hello?id=" + token);
     socket_->Send("{\"protocol\":\"json\",\"version\":1}\x1e");
     const auto answer = socket_->Read();
     if (answer != std::string("{}\x1e")) throw std::runtime_error("handshake failed");

@@ -64,6 +64,8 @@ private:
 class HubTestClient {
 public:
     explicit HubTestClient(uint16_t port);
+    // Negotiates with one node and opens the WebSocket on another (nodes sharing a token key).
+    HubTestClient(uint16_t negotiatePort, uint16_t socketPort);
     // The completion of one invocation (all other messages skipped).
     nlohmann::json Invoke(const std::string& method, const nlohmann::json& arguments);
     RawSocket& Socket() { return *socket_; }

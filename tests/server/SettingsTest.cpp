@@ -48,6 +48,22 @@ TEST(SettingsTest, DurationsInSecondsMayBeShortForTests) {
     EXPECT_EQ(s.keepAliveMs, 100);
 }
 
+TEST(SettingsTest, TheConnectionTokenSecretComesFromTheFileOrTheEnvironment) {
+    Settings s;
+    EXPECT_EQ(s.tokenSecret, "");  // none: each node makes its own
+    EXPECT_EQ(s.tokenLifetimeMs, 60000);
+    ApplySettingsJson(s, R"({"hub":{"tokenSecret":"from-the-settings-file","tokenLifetimeSeconds":20}})", {});
+    EXPECT_EQ(s.tokenSecret, "from-the-settings-file");
+    EXPECT_EQ(s.tokenLifetimeMs, 20000);
+    ::setenv("ZUMI_TOKEN_SECRET", "from-the-environment", 1);
+    server::ApplyEnvironment(s);
+    ::unsetenv("ZUMI_TOKEN_SECRET");
+    EXPECT_EQ(s.tokenSecret, "from-the-environment");
+    EXPECT_NO_THROW(server::CheckTokenSecret(""));
+    EXPECT_NO_THROW(server::CheckTokenSecret("sixteen-chars-ok"));
+    EXPECT_THROW(server::CheckTokenSecret("fifteen-chars-x"), SettingsError);
+}
+
 TEST(SettingsTest, MistakesNameTheSettingAtFault) {
     struct Case {
         const char* json;
@@ -71,6 +87,8 @@ TEST(SettingsTest, MistakesNameTheSettingAtFault) {
         {R"({"plausibility":{"margins":1}})", "plausibility.margins"},
         {R"({"hub":{"maxOutgoingBytes":100}})", "hub.maxOutgoingBytes"},
         {R"({"hub":{"writeTimeoutSeconds":0}})", "hub.writeTimeoutSeconds"},
+        {R"({"hub":{"tokenSecret":7}})", "hub.tokenSecret"},
+        {R"({"hub":{"tokenLifetimeSeconds":0}})", "hub.tokenLifetimeSeconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
