@@ -226,23 +226,11 @@ std::optional<WebResponse> OperatorApi::Admin(const WebRequest& request, const s
 }
 
 std::optional<WebResponse> OperatorApi::Monitoring(const WebRequest& request, const std::string& path) const {
-    if (path != "/metrics" && path != "/healthz") return std::nullopt;
+    if (path != "/metrics") return std::nullopt;
     WebResponse r;
     if (request.method != "GET" && request.method != "HEAD") {
         r.status = 405;
         r.body = "Use GET.\n";
-        return r;
-    }
-    if (path == "/healthz") {
-        // Healthy while the rules and the database answer.
-        try {
-            (void)rating_.Rules();
-            r.body = "ok\n";
-        } catch (const std::exception& e) {
-            ServerLog::Error(std::string("health check failed: ") + e.what());
-            r.status = 503;
-            r.body = "unhealthy\n";
-        }
         return r;
     }
     Metrics::Gauges gauges;

@@ -19,7 +19,7 @@ class Metrics;
 //   POST /admin/questions/check        every fault of a question list, per question
 //   GET  /admin/claims.csv             the winners and claims as CSV
 //   GET  /admin/periods                the finished periods, top ten and winner
-//   GET  /metrics                      Prometheus text format; GET /healthz
+//   GET  /metrics                      Prometheus text format (/healthz and /readyz: WebRoutes)
 class OperatorApi {
 public:
     OperatorApi(RatingService& rating, const Metrics* metrics) : rating_(rating), metrics_(metrics) {}

@@ -21,6 +21,7 @@
 #include "server/MeteredStore.h"
 #include "server/Metrics.h"
 #include "server/RatingService.h"
+#include "server/Readiness.h"
 #include "server/ServerLog.h"
 #include "server/SqliteStore.h"
 #include "server/TransportContext.h"
@@ -54,6 +55,7 @@ struct RatingServer::Impl {
     Settings settings;
     std::shared_ptr<const Clock> clock;
     std::unique_ptr<Metrics> metrics;  // outlives the rules, whose store reports to it
+    Readiness readiness;
     std::unique_ptr<RatingService> rating;
     std::unique_ptr<TransportContext> shared;
 
@@ -125,7 +127,9 @@ struct RatingServer::Impl {
             metrics->Sample();
             try {
                 rating->Tick();
+                readiness.DatabaseAnswered();
             } catch (const std::exception& e) {
+                readiness.DatabaseFailed();
                 ServerLog::Error(std::string("rating tick failed: ") + e.what());
             }
             ArmRuleTimer();
@@ -161,7 +165,9 @@ uint16_t RatingServer::Start() {
     i.shared->metrics = i.metrics.get();
     i.shared->connections.Configure(s.tokenSecret, std::chrono::milliseconds(s.tokenLifetimeMs), i.clock);
     i.shared->methods = std::make_unique<HubMethods>(*i.rating, i.metrics.get());
-    i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get());
+    i.readiness.CachesLoaded();
+    i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get(),
+                                                   &i.readiness);
 
     i.io = std::make_unique<asio::io_context>(std::max(1, s.ioThreads));
     tcp::resolver resolver(*i.io);

@@ -11,6 +11,7 @@
 #include "server/OperatorApi.h"
 #include "server/QuestionList.h"
 #include "server/RatingService.h"
+#include "server/Readiness.h"
 #include "server/ServerLog.h"
 #include "server/Settings.h"
 
@@ -93,8 +94,12 @@ Target Target::Parse(const std::string& target) {
 }
 
 WebRoutes::WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken,
-                     const Metrics* metrics)
-    : rating_(rating), connections_(connections), adminToken_(std::move(adminToken)), metrics_(metrics) {}
+                     const Metrics* metrics, const Readiness* readiness)
+    : rating_(rating),
+      connections_(connections),
+      adminToken_(std::move(adminToken)),
+      metrics_(metrics),
+      readiness_(readiness) {}
 
 WebResponse WebRoutes::Handle(const WebRequest& request) const {
     const Target target = Target::Parse(request.target);
@@ -114,6 +119,7 @@ WebResponse WebRoutes::Handle(const WebRequest& request) const {
             if (!questions) return Text(404, "No question list has been published yet.\n");
             return Text(200, *questions);
         }
+        if (path == "/healthz" || path == "/readyz") return Health(request, path);
         if (auto page = OperatorApi(rating_, metrics_).Monitoring(request, path)) return *page;
         if (path == "/admin" || path.rfind("/admin/", 0) == 0) {
             if (!adminToken_.empty()) {
@@ -162,6 +168,18 @@ WebResponse WebRoutes::Negotiate(const Target& target) const {
     if (version >= 1) body["connectionToken"] = negotiated.connectionToken;
     else body["connectionId"] = negotiated.connectionToken;
     return Json(200, body);
+}
+
+// For a load balancer: /healthz says the process answers (restart it when it does not), /readyz
+// that it can serve players (send it none while it cannot). Neither touches the database or
+// the rules' lock, so probes never queue behind players' calls.
+WebResponse WebRoutes::Health(const WebRequest& request, const std::string& path) const {
+    if (request.method != "GET" && request.method != "HEAD") return Text(405, "Use GET.\n");
+    if (path == "/healthz") return Text(200, "ok\n");
+    if (!readiness_) return Text(200, "ready\n");
+    const Readiness::State state = readiness_->Now();
+    if (state.ready) return Text(200, "ready\n");
+    return Text(503, "not ready: " + state.reason + "\n");
 }
 
 bool WebRoutes::Authorised(const std::string& authorization) const {

@@ -10,6 +10,7 @@ namespace server {
 class RatingService;
 class ConnectionRegistry;
 class Metrics;
+class Readiness;
 
 struct WebRequest {
     std::string method;  // "GET", "POST", ...
@@ -35,18 +36,21 @@ struct Target {
 // Every plain HTTP answer of the server, apart from the WebSocket upgrade:
 //   POST /hello/negotiate                 the hub's negotiate
 //   GET  /weatherforecast/versionofquestions, /weatherforecast, /weatherforecast/versionofapp
+//   GET  /healthz (alive), /readyz (ready for players), /metrics
 //   /admin/...                            the operator's side, behind "Authorization: Bearer <token>"
 class WebRoutes {
 public:
-    // `metrics` (may be null) feeds `/metrics` and the console's live figures.
+    // `metrics` (may be null) feeds `/metrics` and the console's live figures; `readiness` (may
+    // be null: always ready) answers `/readyz`.
     WebRoutes(RatingService& rating, ConnectionRegistry& connections, std::string adminToken,
-              const Metrics* metrics = nullptr);
+              const Metrics* metrics = nullptr, const Readiness* readiness = nullptr);
     WebResponse Handle(const WebRequest& request) const;
 
     static constexpr const char* HubPath = "/hello";
 
 private:
     WebResponse Negotiate(const Target& target) const;
+    WebResponse Health(const WebRequest& request, const std::string& path) const;
     WebResponse Admin(const WebRequest& request, const Target& target) const;
     bool Authorised(const std::string& authorization) const;
 
@@ -54,6 +58,7 @@ private:
     ConnectionRegistry& connections_;
     std::string adminToken_;
     const Metrics* metrics_;
+    const Readiness* readiness_;
 };
 
 }  // namespace server
