@@ -1,6 +1,7 @@
 #pragma once
 // The server's storage held in memory, for the fuzz targets that run the real rules many
 // thousands of times a second with no file behind them.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +46,13 @@ public:
         for (auto& player : players_) {
             player.score = 0;
             player.scoredAtMs = atMs;
-            std::erase_if(player.credits, [&](const server::RunCredit& c) { return c.startedAtMs < keepCreditsSinceMs; });
+            int64_t keepSince = keepCreditsSinceMs;
+            if (!player.credits.empty()) {
+                int64_t newest = player.credits.front().startedAtMs;
+                for (const auto& c : player.credits) newest = std::max(newest, c.startedAtMs);
+                keepSince = std::min(keepSince, newest);
+            }
+            std::erase_if(player.credits, [&](const server::RunCredit& c) { return c.startedAtMs < keepSince; });
         }
         meta_["period"] = newPeriodId;
     }

@@ -163,6 +163,8 @@ void RatingService::AdvanceLocked(int64_t now) {
         }
     }
     // Runs that may still be going on bring their points into the new period; older credits go.
+    // Each player's newest run is one of them whatever its age: a phone asleep or in the
+    // background holds its run, which counts in the period it ends (the store keeps it too).
     const int64_t keepCreditsSince = now - plausibility_.LongestRunMs(QuestionsPerRunLocked());
     store_->Rollover(current.id, winner, now, finished, keepCreditsSince);
     periodId_ = current.id;
@@ -171,7 +173,10 @@ void RatingService::AdvanceLocked(int64_t now) {
     for (auto& [guid, player] : players_) {
         player.score = 0;
         player.scoredAtMs = now;
-        std::erase_if(player.credits, [&](const RunCredit& c) { return c.startedAtMs < keepCreditsSince; });
+        int64_t newest = keepCreditsSince;
+        for (const RunCredit& c : player.credits) newest = std::max(newest, c.startedAtMs);
+        const int64_t keepSince = std::min(keepCreditsSince, newest);
+        std::erase_if(player.credits, [&](const RunCredit& c) { return c.startedAtMs < keepSince; });
         index_.Set(player.id, 0, now);
     }
     if (winner) {

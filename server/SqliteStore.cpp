@@ -280,7 +280,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
     i.deleteCredits = std::make_unique<Statement>(db, "DELETE FROM run_credits WHERE player_id=?");
     i.insertCredit = std::make_unique<Statement>(db,
         "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
-    i.pruneCredits = std::make_unique<Statement>(db, "DELETE FROM run_credits WHERE started_at<?");
+    i.pruneCredits = std::make_unique<Statement>(db, "DELETE FROM run_credits WHERE started_at<?1 AND started_at<"
+        "(SELECT MAX(n.started_at) FROM run_credits n WHERE n.player_id=run_credits.player_id)");
     i.begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
     i.commit = std::make_unique<Statement>(db, "COMMIT");
     i.rollback = std::make_unique<Statement>(db, "ROLLBACK");

@@ -105,7 +105,8 @@ public:
 
     // Ends a rating period in one transaction: keeps the finished period's final table (when it
     // was a rating period), stores the winner (when there is one), sets every score to zero as of
-    // `atMs`, drops the run credits started before `keepCreditsSinceMs` and records `newPeriodId`
+    // `atMs`, drops the run credits started before `keepCreditsSinceMs` (but never a player's
+    // newest, nor those started with it) and records `newPeriodId`
     // as the current period (meta "period").
     virtual void Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
                           const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) = 0;

@@ -155,6 +155,21 @@ TEST_F(PlausibleScoresTest, RunsDeliveredLateAllCountAndRunsCarryIntoTheNextPeri
     EXPECT_TRUE(Takes("p", 977));  // 90 s with the margin: seventeen quick questions
 }
 
+TEST_F(PlausibleScoresTest, ARunHeldAcrossThePeriodsEndByASleepingPhoneCountsWhereItEnds) {
+    rating->Registration(Player("p"));
+    // Two runs started long before the period's end (longer ago than any run lasts); the newer is
+    // held by a phone asleep or in the background and ends after the period's end.
+    clock->Set(kStart + 6 * kDay);
+    rating->ReduceAttempt(Player("p"));
+    clock->Set(kStart + 7 * kDay - 2 * 3600 * kSecond);
+    rating->ReduceAttempt(Player("p"));
+    clock->Set(kStart + 7 * kDay + 30 * kSecond);
+    EXPECT_EQ(rating->GetScore(Player("p")), 0);
+    Open();  // the credit kept over the period's end is in the database as well
+    EXPECT_FALSE(Takes("p", 2486));  // the older run's credit is gone: one run's worth at most
+    EXPECT_TRUE(Takes("p", 2485));
+}
+
 TEST_F(PlausibleScoresTest, ARecordsScoreAtRegistrationIsWorthOneRunAtMost) {
     struct Case {
         const char* what;

@@ -39,7 +39,7 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
         plain.adCredits = 0;
         plain.credits = {{1500, std::nullopt}, {1600, 77}, {1700, std::nullopt}};
         store.UpdatePlayer(plain);
-        tricky.credits = {{1400, std::nullopt}};
+        tricky.credits = {{1300, std::nullopt}, {1400, std::nullopt}};
         store.UpdatePlayer(tricky);
 
         server::WinnerRecord winner;
@@ -48,7 +48,8 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
         winner.guid = "plain";
         winner.score = 90;
         winner.decidedAtMs = 2000;
-        store.Rollover("p:2000", winner, 2000, std::nullopt, 1600);  // runs started before 1600 are over
+        // Runs started before 1600 are over, but for each player's newest (a phone asleep may hold it).
+        store.Rollover("p:2000", winner, 2000, std::nullopt, 1600);
         EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7 900 000-00-00", 3000}), 1);
         EXPECT_EQ(store.ClaimWins("plain", {"Иван", "Омск", "+7", 3001}), 0);  // nothing left to claim
 
@@ -71,7 +72,7 @@ TEST(SqliteStoreTest, AReopenedFileHasEverythingThatWasWritten) {
     EXPECT_EQ(players[1].adDay, 33);
     EXPECT_EQ(players[1].adCredits, 0);
     EXPECT_EQ(players[1].createdAtMs, 44);
-    EXPECT_TRUE(players[0].credits.empty());
+    EXPECT_EQ(players[0].credits, (std::vector<server::RunCredit>{{1400, std::nullopt}}));
     EXPECT_EQ(players[1].credits, (std::vector<server::RunCredit>{{1600, 77}, {1700, std::nullopt}}));
 
     const auto winners = store.Winners();
