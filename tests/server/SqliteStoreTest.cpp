@@ -100,7 +100,7 @@ TEST(SqliteStoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
         first.id = 7;  // the rules give ids themselves
         PlayerRecord second = Sample("second", 20);
         second.id = 8;
-        second.credits = {{1500, std::nullopt}};
+        second.credits = {{1400, std::nullopt}, {1500, std::nullopt}};
         PlayerRecord firstLater = first;
         firstLater.score = 30;
         firstLater.scoredAtMs = 2500;
@@ -124,7 +124,8 @@ TEST(SqliteStoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
     EXPECT_EQ(players[0].scoredAtMs, 2500);
     EXPECT_EQ(players[1].id, 8);
     EXPECT_EQ(players[1].score, 0);
-    EXPECT_TRUE(players[1].credits.empty());  // started before 1600
+    // Started before 1600: gone, but for the player's newest run.
+    EXPECT_EQ(players[1].credits, (std::vector<server::RunCredit>{{1500, std::nullopt}}));
     EXPECT_EQ(store.GetMeta("period"), "p:2000");
     EXPECT_FALSE(store.GetMeta("ratingOpen").has_value());
     EXPECT_FALSE(store.GetMeta("versionOfApp").has_value());
