@@ -39,7 +39,6 @@ struct ARView {
     engine::Prefs::OpenInMemory();
     engine::Prefs::SetInt("allScore", 700);
     engine::AudioBackend::UseNull();
-    engine::ImageTracker::ResetSimulation();
     scenes::RavadevoScene::Register(std::move(source));
     engine::SceneManager::LoadScene(scenes::RavadevoScene::BuildIndex);
     for (int i = 0; i < 5; ++i) engine::Engine::Tick(kFrame);

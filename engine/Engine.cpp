@@ -1,9 +1,11 @@
 #include "engine/Engine.h"
 
 #include "engine/Application.h"
+#include "engine/ClassLevelState.h"
 #include "engine/Delay.h"
 #include "engine/Dispatcher.h"
 #include "engine/Flows.h"
+#include "engine/ImageTracker.h"
 #include "engine/Input.h"
 #include "engine/Lifecycle.h"
 #include "engine/Physics.h"
@@ -48,6 +50,9 @@ void Engine::Reset() {
   Physics::Reset();
   Application::Reset();
   UI::Reset();
+  ImageTracker::ResetSimulation();
+  // After the objects: their OnDestroy may still have read or written it.
+  ClassLevelState::ResetAll();
 }
 
 }  // namespace engine

@@ -30,7 +30,10 @@ class Engine {
     Busy& operator=(const Busy&) = delete;
   };
   // A fresh launch: destroys every object (their OnDestroy runs), forgets the
-  // scenes, routines, flows, pending dispatcher work, time, input and physics.
+  // scenes, routines, flows, pending dispatcher work, time, input, physics and the
+  // simulated tracked images, then puts all class-level state back (ClassLevelState).
+  // What the device keeps across launches stays: the preferences, the log, the
+  // phone's clock, the audio backend, the analytics services, the build settings.
   static void Reset();
 
  private:

@@ -12,6 +12,7 @@
 #include "audio/SoundController.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
+#include "engine/ClassLevelState.h"
 #include "engine/Dispatcher.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -46,6 +47,14 @@ GameManager::~GameManager() {
   *alive_ = false;
   temp7.reset();
   UnsubscribeClassEvents();
+}
+
+std::int32_t GameManager::Attempts = 0;
+std::int32_t GameManager::AttemptsAdds = 0;
+std::int32_t GameManager::MaxAttemptsAdds = 0;
+
+namespace {
+const engine::ClassLevelState::Registration kFreshLaunch{&GameManager::ResetClassState};
 }
 
 void GameManager::ResetClassState() {

@@ -129,9 +129,9 @@ class GameManager : public engine::Component {
   std::uint32_t time = 0;
   std::int32_t TimeForAttempts = 0;
 
-  static inline std::int32_t Attempts = 0;
-  static inline std::int32_t AttemptsAdds = 0;
-  static inline std::int32_t MaxAttemptsAdds = 0;
+  static std::int32_t Attempts;
+  static std::int32_t AttemptsAdds;
+  static std::int32_t MaxAttemptsAdds;
 
   std::int32_t temp = 0;
   float CountOfPlayers = 0;
@@ -148,7 +148,7 @@ class GameManager : public engine::Component {
   GameManager();
   ~GameManager() override;
 
-  // Back to a fresh launch's class-level state (tests, a new start of the game).
+  // Back to a fresh launch's class-level state (engine::Engine::Reset runs it).
   static void ResetClassState();
 
   // ---- engine hooks ----

@@ -1,11 +1,20 @@
 #include "localisation/LangSystem.h"
 
+#include "engine/ClassLevelState.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "shared/Statistic.h"
 
 namespace localisation {
+
+lang LangSystem::lng;
+engine::Event<> LangSystem::StartRus;
+engine::Event<> LangSystem::StartEng;
+
+namespace {
+const engine::ClassLevelState::Registration kFreshLaunch{&LangSystem::Reset};
+}
 
 std::string LangSystem::StartupLanguage() {
   return engine::Prefs::GetString(LanguageKey) == EnglishCode ? std::string(EnglishCode) : std::string(RussianCode);

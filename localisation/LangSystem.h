@@ -22,10 +22,10 @@ class LangSystem : public engine::Component {
   static constexpr std::string_view EnglishCode = "en_EN";
 
   // The texts of the language loaded last; all empty before the first load.
-  static inline lang lng;
+  static lang lng;
   // Raised once when the scene starts, after the chosen language is loaded.
-  static inline engine::Event<> StartRus;
-  static inline engine::Event<> StartEng;
+  static engine::Event<> StartRus;
+  static engine::Event<> StartEng;
 
   // The text of the file loaded last.
   std::string json;
@@ -46,7 +46,7 @@ class LangSystem : public engine::Component {
   // The start-up code: the stored choice if it is English, else Russian.
   static std::string StartupLanguage();
 
-  // A fresh launch: empty texts, no subscribers.
+  // A fresh launch: empty texts, no subscribers (engine::Engine::Reset runs it).
   static void Reset();
 };
 

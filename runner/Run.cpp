@@ -2,6 +2,7 @@
 
 #include "audio/SoundController.h"
 #include "engine/Animator.h"
+#include "engine/ClassLevelState.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Rigidbody.h"
@@ -11,6 +12,17 @@
 #include "shared/Statistic.h"
 
 namespace runner {
+
+engine::Event<> Run::SoundOfDeath;
+engine::Event<> Run::Death;
+engine::Event<> Run::NewVopros;
+engine::Event<float> Run::CheckArrived;
+engine::Event<> Run::ProvR;
+engine::Event<> Run::ProvL;
+
+namespace {
+const engine::ClassLevelState::Registration kFreshLaunch{&Run::ResetClassState};
+}
 
 void Run::ResetClassState() {
   SoundOfDeath.Clear();

@@ -51,12 +51,12 @@ class Run : public engine::Component {
   // ---- Class-level events: one handler list for the whole program ----
   // Subscribing and unsubscribing are safe from any thread; raising calls the
   // list as it stood when the event was raised, in subscription order.
-  static inline engine::Event<> SoundOfDeath;       // a check zone left with a wrong or no answer; first
-  static inline engine::Event<> Death;              // right after SoundOfDeath: the run is lost
-  static inline engine::Event<> NewVopros;          // a question zone left: a new question is due
-  static inline engine::Event<float> CheckArrived;  // a check zone left with a right answer (3.0)
-  static inline engine::Event<> ProvR;              // a "ProvR" zone left with a right answer
-  static inline engine::Event<> ProvL;              // a "ProvL" zone left with a right answer
+  static engine::Event<> SoundOfDeath;              // a check zone left with a wrong or no answer; first
+  static engine::Event<> Death;                     // right after SoundOfDeath: the run is lost
+  static engine::Event<> NewVopros;                 // a question zone left: a new question is due
+  static engine::Event<float> CheckArrived;         // a check zone left with a right answer (3.0)
+  static engine::Event<> ProvR;                     // a "ProvR" zone left with a right answer
+  static engine::Event<> ProvL;                     // a "ProvL" zone left with a right answer
 
   static engine::Subscription SubscribeSoundOfDeath(engine::Event<>::Handler handler) { return SoundOfDeath.Subscribe(std::move(handler)); }
   static engine::Subscription SubscribeDeath(engine::Event<>::Handler handler) { return Death.Subscribe(std::move(handler)); }
@@ -71,7 +71,7 @@ class Run : public engine::Component {
   static void UnsubscribeProvR(engine::Subscription id) { ProvR.Unsubscribe(id); }
   static void UnsubscribeProvL(engine::Subscription id) { ProvL.Unsubscribe(id); }
 
-  // Drops every handler of the six events (tests, and a fresh launch).
+  // Drops every handler of the six events (a fresh launch: engine::Engine::Reset runs it).
   static void ResetClassState();
 
   // ---- References (the scene and the game controller assign them) ----

@@ -13,21 +13,15 @@ class Stats {
   static constexpr float InitialMovementVelocitySecondBird = 0.25f;
   static constexpr float InitialRotateVelocity = 15.0f;
 
-  static inline float MovementVelocityFirstBird = InitialMovementVelocityFirstBird;    // units per second
-  static inline float RotateVelocityFirstBird = InitialRotateVelocity;                 // degrees per second
-  static inline float MovementVelocitySecondBird = InitialMovementVelocitySecondBird;  // units per second
-  static inline float RotateVelocitySecondBird = InitialRotateVelocity;                // degrees per second
+  static float MovementVelocityFirstBird;   // units per second
+  static float RotateVelocityFirstBird;     // degrees per second
+  static float MovementVelocitySecondBird;  // units per second
+  static float RotateVelocitySecondBird;    // degrees per second
   // While false no bird moves, and the clocks of the two editor quizzes stand still.
-  static inline bool isReady = true;
+  static bool isReady;
 
-  // Back to the values of a fresh launch (tests and a new start of the game).
-  static void Reset() {
-    MovementVelocityFirstBird = InitialMovementVelocityFirstBird;
-    RotateVelocityFirstBird = InitialRotateVelocity;
-    MovementVelocitySecondBird = InitialMovementVelocitySecondBird;
-    RotateVelocitySecondBird = InitialRotateVelocity;
-    isReady = true;
-  }
+  // Back to the values of a fresh launch (engine::Engine::Reset runs it).
+  static void Reset();
 };
 
 }  // namespace runner

@@ -1,8 +1,17 @@
 #include "scenes/ARzumiScript.h"
 
+#include "engine/ClassLevelState.h"
 #include "engine/Prefs.h"
 
 namespace scenes {
+
+bool ARzumiScript::isactive = true;
+
+void ARzumiScript::Reset() { isactive = true; }
+
+namespace {
+const engine::ClassLevelState::Registration kFreshLaunch{&ARzumiScript::Reset};
+}
 
 void ARzumiScript::Awake() { isactive = true; }
 

@@ -9,9 +9,10 @@ namespace scenes {
 
 class ARzumiScript : public RunnerDisplay {
  public:
-  static inline bool isactive = true;
+  static bool isactive;
 
-  static void Reset() { isactive = true; }
+  // A fresh launch (engine::Engine::Reset runs it).
+  static void Reset();
 
   // A fresh scene has every runner hidden: it needs one more reading.
   void Awake() override;

@@ -3,12 +3,21 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/ClassLevelState.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
 #include "screens/NumberText.h"
 #include "screens/UIControllerParts.h"
 
 namespace screens {
+
+bool RefreshButton::canRefresh = true;
+
+void RefreshButton::ResetClassState() { canRefresh = true; }
+
+namespace {
+const engine::ClassLevelState::Registration kFreshLaunch{&RefreshButton::ResetClassState};
+}
 
 engine::Button* RefreshButton::Target() {
   if (button == nullptr) {

@@ -17,7 +17,7 @@ class RefreshButton : public engine::Component {
   static constexpr float CooldownSeconds = 10.0f;
 
   // Shared by every refresh button: refreshing is allowed.
-  static inline bool canRefresh = true;
+  static bool canRefresh;
 
   float time = CooldownSeconds;     // seconds left in the cooldown
   engine::Text* Timer = nullptr;    // the button's caption
@@ -27,8 +27,8 @@ class RefreshButton : public engine::Component {
   void StartCooldawn();
   void Update(float deltaTime) override;
 
-  // A fresh launch.
-  static void ResetClassState() { canRefresh = true; }
+  // A fresh launch (engine::Engine::Reset runs it).
+  static void ResetClassState();
 
  private:
   engine::Button* Target();

@@ -7,20 +7,14 @@ class Statistic {
  public:
   Statistic() = delete;
 
-  static inline float Speed = 3.0f;  // track speed: 0 stopped, 3 standard, 9 fast
-  static inline bool isGameStart = false;
-  static inline bool InRestartPanel = false;
-  static inline bool RandomNumbersOn = false;
-  static inline bool Russian = true;
+  static float Speed;  // track speed: 0 stopped, 3 standard, 9 fast
+  static bool isGameStart;
+  static bool InRestartPanel;
+  static bool RandomNumbersOn;
+  static bool Russian;
 
-  // Back to the values of a fresh launch (tests and a new start of the game).
-  static void Reset() {
-    Speed = 3.0f;
-    isGameStart = false;
-    InRestartPanel = false;
-    RandomNumbersOn = false;
-    Russian = true;
-  }
+  // Back to the values of a fresh launch (engine::Engine::Reset runs it).
+  static void Reset();
 };
 
 }  // namespace shared

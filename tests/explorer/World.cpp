@@ -112,8 +112,7 @@ void World::LoadScene() {
 }
 
 void World::Relaunch() {
-  engine::Engine::Reset();  // the old process ends: its objects and flows go
-  testsupport::SceneFixture::ResetClassLevelState();
+  engine::Engine::Reset();  // the old process ends: its objects, flows and class-level state go
   LoadScene();
 }
 

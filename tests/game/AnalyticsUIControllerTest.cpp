@@ -23,13 +23,8 @@ class UIControllerAnalyticsTest : public AnalyticsFixture {
  protected:
   void SetUp() override {
     AnalyticsFixture::SetUp();
-    shared::Statistic::Reset();
     engine::GameObject::Create("FacebookManager").AddComponent<analytics::FacebookManager>();
     ui = &engine::GameObject::Create("UIController").AddComponent<UIController>();
-  }
-  void TearDown() override {
-    shared::Statistic::Reset();
-    AnalyticsFixture::TearDown();
   }
 
   UIController* ui = nullptr;

@@ -54,10 +54,6 @@ class GameManagerTest : public ::testing::Test {
     engine::Log::Clear();
     engine::Prefs::OpenInMemory();
     audio = &engine::AudioBackend::UseNull();
-    shared::Statistic::Reset();
-    game::GameManager::ResetClassState();
-    runner::Run::ResetClassState();
-    localisation::LangSystem::Reset();
     shared::BuildSettings settings;
     settings.payloadKey = std::string(kTestKey);
     settings.hubUrl = "http://127.0.0.1:1/hello";
@@ -73,8 +69,6 @@ class GameManagerTest : public ::testing::Test {
     }
     engine::Engine::Reset();
     shared::BuildSettings::Reset();
-    runner::Run::ResetClassState();
-    localisation::LangSystem::Reset();
   }
 
   // A server with 250 players, this one 15th, 3 attempts, a tournament of 90,061 s left.

@@ -16,11 +16,9 @@ class LangSceneTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    shared::Statistic::Reset();
   }
   void TearDown() override {
     engine::Engine::Reset();
-    shared::Statistic::Reset();
   }
   static engine::Text& Label(const char* name) { return engine::GameObject::Create(name).AddComponent<engine::Text>(); }
 };

@@ -28,15 +28,11 @@ class LangSystemTest : public ::testing::Test {
     engine::Prefs::OpenInMemory();
     engine::DataFolder::Reset();
     engine::Log::Clear();
-    shared::Statistic::Reset();
-    LangSystem::Reset();
     LangSystem::StartRus += [this] { events += "R"; };
     LangSystem::StartEng += [this] { events += "E"; };
   }
   void TearDown() override {
     engine::Engine::Reset();
-    LangSystem::Reset();
-    shared::Statistic::Reset();
     engine::DataFolder::Reset();
     if (!folder.empty()) fs::remove_all(folder);
   }

@@ -31,7 +31,6 @@ class QuizViewTest : public ::testing::Test {
     engine::Engine::Reset();
     engine::Prefs::OpenInMemory();
     engine::AudioBackend::UseNull();
-    Statistic::Reset();
     engine::Random::Seed(7);
     rig = QuizRig::Build();
     rig.view->CorrectAnswer.Subscribe([this](float left) { rights.push_back(left); });
@@ -39,7 +38,6 @@ class QuizViewTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    Statistic::Reset();
   }
   void RunFor(float seconds, float dt = 0.02f) {
     for (int i = 0, n = static_cast<int>(seconds / dt + 0.5f); i < n; ++i) engine::Engine::Tick(dt);

@@ -14,7 +14,6 @@ class RefreshButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    screens::RefreshButton::ResetClassState();
     engine::GameObject& object = engine::GameObject::Create("RefreshButton");
     button = &object.AddComponent<engine::Button>();
     refresh = &object.AddComponent<screens::RefreshButton>();
@@ -24,7 +23,6 @@ class RefreshButtonTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    screens::RefreshButton::ResetClassState();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::Engine::Tick(0.1f);

@@ -35,8 +35,6 @@ class RunTest : public ::testing::Test {
     engine::Engine::Reset();
     engine::Prefs::OpenInMemory();
     audio = &engine::AudioBackend::UseNull();
-    Statistic::Reset();
-    Run::ResetClassState();
     engine::Random::Seed(3);
     events.clear();
     entered.clear();
@@ -61,8 +59,6 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    Run::ResetClassState();
-    Statistic::Reset();
   }
 
   void Answer(Mark mark) {
@@ -192,7 +188,6 @@ TEST_F(RunTest, TheFirstQuestionZoneActsOncePerRun) {
 
 TEST_F(RunTest, WithoutAFirstQuestionZoneItStillAnnouncesTheQuestion) {
   engine::Engine::Reset();
-  Run::ResetClassState();
   int questions = 0;
   Run::NewVopros.Subscribe([&] { ++questions; });
   auto& object = engine::GameObject::Create("Runner");

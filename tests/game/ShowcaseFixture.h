@@ -29,10 +29,6 @@ inline void FreshLaunch() {
   engine::AudioBackend::UseNull();
   engine::Log::Clear();
   engine::Random::Seed(7);
-  engine::ImageTracker::ResetSimulation();
-  runner::Stats::Reset();
-  scenes::ARzumiScript::Reset();
-  shared::Statistic::Reset();
 }
 
 class ShowcaseTest : public ::testing::Test {

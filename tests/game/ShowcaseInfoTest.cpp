@@ -16,7 +16,6 @@ class ShowcaseInfoTest : public showcasetest::ShowcaseTest {
  protected:
   void SetUp() override {
     ShowcaseTest::SetUp();
-    engine::Application::Reset();
     shared::BuildSettings settings;
     settings.privacyPolicyPage = "https://pizza.test/policy";
     settings.vkPages = {{"Anna", "https://vk.test/anna"}, {"Ilya", "https://vk.test/ilya"}};
@@ -30,7 +29,6 @@ class ShowcaseInfoTest : public showcasetest::ShowcaseTest {
   }
   void TearDown() override {
     shared::BuildSettings::Reset();
-    engine::Application::Reset();
     ShowcaseTest::TearDown();
   }
   static std::vector<std::string> Opened() { return engine::Application::openedUrls(); }

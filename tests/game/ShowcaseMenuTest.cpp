@@ -26,15 +26,11 @@ using M = scenes::ShowcaseMenuNames;
 class ShowcaseMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runner::Stats::Reset();
-    scenes::ARzumiScript::Reset();
-    engine::ImageTracker::ResetSimulation();
     scene.PrepareLaterLaunch();
     ASSERT_TRUE(scene.OpenMenu());
     scenes::RavadevoScene::Register();
     AddPieces();
   }
-  void TearDown() override { runner::Stats::Reset(); }
 
   // Scene 0's builder adds them; a scene built without them gets them here.
   void AddPieces() {

@@ -25,8 +25,6 @@ class ContentLayoutTest : public ::testing::Test {
     engine::Engine::Reset();
     engine::Prefs::OpenInMemory();
     backend = &engine::AudioBackend::UseNull();
-    localisation::LangSystem::Reset();
-    shared::Statistic::Reset();
     analytics::SocialEvents::SetShared(client);
     analytics::FacebookManager::Instance = nullptr;
     engine::SceneManager::Register(0, "Main", [this](engine::Scene&) {
@@ -41,8 +39,6 @@ class ContentLayoutTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    localisation::LangSystem::Reset();
-    shared::Statistic::Reset();
     analytics::SocialEvents::SetShared(nullptr);
     analytics::FacebookManager::Instance = nullptr;
   }

@@ -27,8 +27,6 @@ class TrackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    Statistic::Reset();
-    runner::Run::ResetClassState();
     {
       engine::AwakeBatch batch;
       tile1 = &engine::GameObject::Create("Tile1");
@@ -42,8 +40,6 @@ class TrackTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    Statistic::Reset();
-    runner::Run::ResetClassState();
   }
   static void RunFor(float seconds, float dt) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) engine::Engine::Tick(dt);

@@ -36,12 +36,7 @@ class UIControllerTest : public ::testing::Test {
     engine::Engine::Reset();
     engine::Log::Clear();
     engine::Prefs::OpenInMemory();
-    engine::Application::Reset();
     engine::Time::SetTimeScale(1.0f);
-    shared::Statistic::Reset();
-    game::GameManager::ResetClassState();
-    screens::RefreshButton::ResetClassState();
-    localisation::LangSystem::Reset();
 
     layout = scenes::BuildInterfaceLayout();
     ui = layout.UIController;
@@ -79,9 +74,6 @@ class UIControllerTest : public ::testing::Test {
 
   void TearDown() override {
     engine::Engine::Reset();
-    shared::Statistic::Reset();
-    game::GameManager::ResetClassState();
-    localisation::LangSystem::Reset();
   }
 
   static void RunFor(float seconds) {

@@ -30,7 +30,6 @@ class VersionCheckTest : public ::testing::Test {
   void SetUp() override {
     engine::Engine::Reset();
     engine::Prefs::OpenInMemory();
-    engine::Application::Reset();
     engine::Log::Clear();
     engine::Prefs::SetInt("VersionOfApp", 3);  // as the game controller writes it
     game::GameManager::Attempts = 2;

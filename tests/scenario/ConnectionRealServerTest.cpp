@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/Animator.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -209,8 +210,8 @@ TEST_F(ConnectionRealServerTest, ARunThatEndsOfflineCountsOnceAfterTheNextLaunch
   EXPECT_EQ(engine::Prefs::GetInt(GameManager::kAllScoreKey), 120);
 
   // The next launch: the same phone, a new scene; the server knows of 40.
-  testsupport::SceneFixture::ResetClassLevelState();
-  engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+  engine::Engine::Reset();  // the old process ends; the phone's preferences stay
+  Load();
   ASSERT_TRUE(RunUntil([&] { return Game().chikibamboni && engine::Prefs::GetInt(GameManager::kUnsentScoreKey) == 0; }));
   EXPECT_EQ(serverTotal(), 120);
   EXPECT_EQ(engine::Prefs::GetInt(GameManager::kAllScoreKey), 120);

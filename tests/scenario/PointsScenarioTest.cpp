@@ -58,10 +58,8 @@ class PointsScenarioTest : public ::testing::Test {
 
   void Launch() {
     if (scene.loaded()) {
-      // The next launch: the same phone (its preferences), a new scene.
-      shared::Statistic::Reset();
-      GameManager::ResetClassState();
-      engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
+      // The next launch: the same phone (its preferences), a new process.
+      scene.Relaunch();
       scene.Step();
     } else {
       scene.Load();

@@ -7,7 +7,6 @@
 #include "engine/AudioBackend.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
-#include "engine/ImageTracker.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -17,17 +16,14 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/WallClock.h"
 #include "game/GameManager.h"
-#include "localisation/LangSystem.h"
 #include "quiz/Quiz.h"
 #include "quiz/QuizView.h"
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
-#include "runner/Stats.h"
-#include "scenes/ARzumiScript.h"
 #include "scenes/InterfaceLayout.h"
 #include "scenes/MainScene.h"
-#include "screens/RefreshButton.h"
 #include "screens/UIController.h"
 #include "shared/BuildSettings.h"
 #include "shared/Statistic.h"
@@ -45,21 +41,10 @@ engine::GameObject* FindIn(engine::GameObject& object, std::string_view name) {
 
 }  // namespace
 
-void SceneFixture::ResetClassLevelState() {
-  shared::Statistic::Reset();
-  runner::Run::ResetClassState();
-  game::GameManager::ResetClassState();
-  localisation::LangSystem::Reset();
-  screens::RefreshButton::ResetClassState();
-  runner::Stats::Reset();
-  scenes::ARzumiScript::Reset();
-  engine::ImageTracker::ResetSimulation();
-  analytics::AnalyticsSinks::Clear();
-}
-
 SceneFixture::SceneFixture(unsigned seed) {
   engine::Engine::Reset();
-  ResetClassLevelState();
+  engine::WallClock::Reset();
+  analytics::AnalyticsSinks::Clear();
   engine::Prefs::OpenInMemory();
   audio_ = &engine::AudioBackend::UseNull();
   engine::Log::Clear();
@@ -79,7 +64,8 @@ SceneFixture::SceneFixture(unsigned seed) {
 SceneFixture::~SceneFixture() {
   // The scene goes first: its components still hold the fakes.
   engine::Engine::Reset();
-  ResetClassLevelState();
+  engine::WallClock::Reset();
+  analytics::AnalyticsSinks::Clear();
   shared::BuildSettings::Reset();
 }
 
@@ -87,6 +73,12 @@ void SceneFixture::Load() {
   scenes::MainScene::Register({&hub, &http});
   engine::SceneManager::LoadScene(scenes::MainScene::BuildIndex);
   loaded_ = true;
+}
+
+void SceneFixture::Relaunch() {
+  engine::Engine::Reset();  // it forgets the scene registrations too
+  loaded_ = false;
+  Load();
 }
 
 void SceneFixture::PrepareLaterLaunch() {

@@ -51,8 +51,9 @@ class SceneFixture {
   static constexpr std::string_view kWebBase = "http://zumi.test";
   static constexpr std::string_view kHubUrl = "http://zumi.test/hello";
 
-  // A fresh launch: engine reset, class-level state reset, empty in-memory
-  // prefs, the null audio backend, the log cleared, Random seeded with `seed`,
+  // A fresh launch on a fresh phone: engine reset (class-level state included),
+  // empty in-memory prefs, the system clock, the null audio backend, the log
+  // cleared, no other analytics service, Random seeded with `seed`,
   // the fixture's build settings, and a hub scripted as a healthy server
   // (see ScriptHealthyServer). Nothing is loaded until Load().
   explicit SceneFixture(unsigned seed = 12345);
@@ -62,9 +63,10 @@ class SceneFixture {
 
   // Registers scene 0 with the fakes and loads it.
   void Load();
-  // The class-level game state of a fresh process (what a relaunch starts from);
-  // the preferences are kept.
-  static void ResetClassLevelState();
+  // The next launch on the same phone: the old process ends (engine::Engine::Reset:
+  // its objects, flows and class-level state go); the preferences, the clock, the
+  // fakes' scripts and the analytics recorder stay; scene 0 loads again.
+  void Relaunch();
   bool loaded() const { return loaded_; }
 
   // ---- the usual road ----
