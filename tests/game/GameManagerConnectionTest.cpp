@@ -63,7 +63,7 @@ TEST_F(GameManagerTest, LaterLaunchConnectsAtOnceRegistersThenFetches) {
   EXPECT_EQ(methods.size(), 17u);
 
   EXPECT_TRUE(gm->isConnect);
-  EXPECT_FLOAT_EQ(gm->timeTenSec, -3.0f - 0.1f);
+  EXPECT_FLOAT_EQ(gm->timeTenSec, -3.0f - kSettleFrame);  // the mark less the frame of the wait's last answer
   EXPECT_TRUE(gm->chikibamboni);
   EXPECT_EQ(Fired(ui->NewStartPanel, "on"), 1);
   EXPECT_TRUE(ui->NewStartPanel->gameObject().activeSelf());
@@ -168,7 +168,7 @@ TEST_F(GameManagerTest, ConnectionStandingAfterFourSecondsStopsTheCountdownAtThe
   RunFor(4.0f);
   ASSERT_TRUE(hub.CompleteStart());
   Frame();
-  EXPECT_FLOAT_EQ(gm->timeTenSec, -3.0f - 0.1f);
+  EXPECT_FLOAT_EQ(gm->timeTenSec, -3.0f - kSettleFrame);  // the mark less the frame of the wait's last answer
   EXPECT_TRUE(gm->chikibamboni);
   RunFor(10.0f);
   EXPECT_FALSE(engine::Log::Contains(GameManager::kNoConnectionLog));

@@ -138,12 +138,19 @@ class GameManagerTest : public ::testing::Test {
       engine::Engine::Tick(dt);
     }
   }
-  // Hands every answer that is due to the flows waiting for it (each awaited call
-  // resumes its flow from the main-thread queue), without advancing game time.
-  static void Settle() {
-    for (int i = 0; i < 1000 && engine::Dispatcher::Main().RunPending() > 0; ++i) {
+  // Frames of 1/60 s until no answer waits on the main-thread queue: each awaited
+  // call resumes its flow in a frame's dispatch, as on the phone, so a flow of n
+  // calls the hub answers at once takes n frames. Returns the frames it took.
+  static int Settle() {
+    constexpr int kMaxFrames = 1000;
+    int frames = 0;
+    while (frames < kMaxFrames && engine::Dispatcher::Main().Pending() > 0) {
+      engine::Engine::Tick(kSettleFrame);
+      ++frames;
     }
+    return frames;
   }
+  static constexpr float kSettleFrame = 1.0f / 60.0f;
   // One frame, then everything it set off that the hub answers at once.
   static void Frame(float dt = 0.1f) {
     Frames(1, dt);
