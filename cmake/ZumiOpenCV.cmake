@@ -1,7 +1,7 @@
 # zumi_opencv: the OpenCV modules the AR tracker uses (engine/ar is the only code
 # that includes OpenCV). Debian's per-module -dev packages ship no CMake package
 # file, so the headers and libraries are looked up one by one.
-set(zumi_opencv_modules core imgproc flann features2d calib3d videoio imgcodecs)
+set(zumi_opencv_modules core imgproc flann features2d calib3d video videoio imgcodecs)
 find_path(ZUMI_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
 add_library(zumi_opencv INTERFACE)
 target_include_directories(zumi_opencv SYSTEM INTERFACE "${ZUMI_OPENCV_INCLUDE_DIR}")

@@ -16,7 +16,7 @@ packages=(
   chromium
   # the AR view's image tracking: only the OpenCV modules it uses
   libopencv-core-dev libopencv-imgproc-dev libopencv-features2d-dev libopencv-calib3d-dev
-  libopencv-videoio-dev libopencv-imgcodecs-dev
+  libopencv-videoio-dev libopencv-imgcodecs-dev libopencv-video-dev
   # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
   clang-16 libclang-rt-16-dev llvm-16
   # the style check (scripts/check-style.sh): the formatter and the linter of the same clang

@@ -1,10 +1,14 @@
 #pragma once
-// The tracking from frame to frame: each frame's detections (ImageDetector) become,
-// for every reference picture, tracked or lost, with steadied corners (CornerSmoother)
-// and the camera-relative pose they give (SolvePose). A picture is found in the first
-// frame it is detected in and lost after `lostAfter` frames in a row without it.
+// The tracking from frame to frame, for every reference picture: tracked or lost, with
+// steadied corners (CornerSmoother) and the camera-relative pose they give (SolvePose).
+// A picture not tracked is searched for (ImageDetector::Search), one pass of the search
+// a frame, so that no frame costs a whole search; once found it is followed from where
+// it was (ImageDetector::Follow, much cheaper), and searched for again in a frame in
+// which following loses it. It is found in the first frame it is detected in and lost
+// after `lostAfter` frames in a row without it.
 // No thread of its own: CameraTracker runs it on its worker; tests call it directly.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,12 +52,18 @@ class FrameTracker {
   struct State {
     CornerSmoother smoother;
     int misses = 0;
+    std::array<Vector2, 4> last{};      // the last frame's measured corners
+    std::array<Vector2, 4> velocity{};  // their move from the frame before
   };
+  void Measured(std::size_t i, const Detection& found, double seconds, const CameraPicture& frame);
+  void Missed(std::size_t i);
   Settings settings_;
   std::vector<ReferenceImage> references_;
   ImageDetector detector_;
   std::vector<State> states_;
   std::vector<TrackedImage> images_;
+  int pass_ = 0;  // the search's next pass
+  std::vector<bool> searching_;
 };
 
 }  // namespace engine::ar

@@ -1,5 +1,6 @@
 #include "engine/ar/ImageDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/calib3d.hpp>
@@ -9,6 +10,7 @@
 
 #include "engine/ar/CvPicture.h"
 #include "engine/ar/PictureFiles.h"
+#include "engine/ar/PlanarAligner.h"
 
 namespace engine::ar {
 namespace {
@@ -18,6 +20,7 @@ struct Learned {
   cv::Mat descriptors;
   cv::Size size;
   std::unique_ptr<cv::FlannBasedMatcher> matcher;
+  std::unique_ptr<PlanarAligner> aligner;
 };
 
 // The picture as a camera sees it tilted `tilt` degrees about an axis at `axis`
@@ -40,25 +43,29 @@ cv::Mat TiltedView(cv::Size size, double tilt, double axis, cv::Size& canvas) {
   return cv::getPerspectiveTransform(from, to);
 }
 
+std::vector<cv::Point2f> CornersOf(cv::Size size) {
+  const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+}
+
 }  // namespace
 
 struct ImageDetector::Impl {
   Settings settings;
-  cv::Ptr<cv::ORB> orb;
+  cv::Ptr<cv::ORB> passes[kPasses];
   std::vector<Learned> references;
   std::vector<Detection> detections;
-  // Kept from frame to frame so that their buffers are reused.
+  // The frame taken, at full size and as searched; kept from frame to frame so that
+  // their buffers are reused.
   cv::Mat gray;
+  cv::Mat searched;
+  float searchScale = 1.0f;  // searched over full size
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
   std::vector<std::vector<cv::DMatch>> knn;
   std::vector<cv::Point2f> from;
   std::vector<cv::Point2f> to;
   std::vector<unsigned char> mask;
-  cv::Ptr<cv::ORB> closeUpOrb;
-  cv::Mat closeUp;
-  std::vector<cv::KeyPoint> closeKeypoints;
-  cv::Mat closeDescriptors;
 
   void Learn(const ReferenceImage& reference) {
     if (reference.picture.empty()) {
@@ -100,37 +107,35 @@ struct ImageDetector::Impl {
     if (learned.points.size() < static_cast<std::size_t>(settings.minInliers) * 4) {
       throw ArError("the reference picture \"" + reference.name + "\" has too little texture to be tracked");
     }
-    learned.matcher = std::make_unique<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(6, 14, 1),
+    // Many tables of short keys, each looked up once (no probing of nearby buckets):
+    // a tenth of the cost of probing for about the same matches.
+    learned.matcher = std::make_unique<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 14, 0),
                                                               cv::makePtr<cv::flann::SearchParams>(32));
     learned.matcher->add(learned.descriptors);
     learned.matcher->train();
+    learned.aligner = std::make_unique<PlanarAligner>(gray, PlanarAligner::Settings{});
     references.push_back(std::move(learned));
   }
 
-  // Matches of the keypoints seen (in the frame, or in a close-up `scale` times as
-  // large whose corner is at `offset`) against the reference; the homography from
-  // the reference into the frame, or empty.
-  cv::Mat Fit(const Learned& reference, const std::vector<cv::KeyPoint>& seen, const cv::Mat& described, float scale,
-              cv::Point2f offset, Detection& d) {
+  // The coarse homography from the reference into the full-size frame from this pass's
+  // matches, or empty.
+  cv::Mat Fit(const Learned& reference, Detection& d) {
     d.matches = d.inliers = 0;
-    if (described.empty()) {
-      return {};
-    }
     knn.clear();  // knnMatch adds to what it is given
-    reference.matcher->knnMatch(described, knn, 2);
+    reference.matcher->knnMatch(descriptors, knn, 2);
     from.clear();
     to.clear();
     for (const auto& pair : knn) {
       if (pair.size() == 2 && pair[0].distance < settings.ratio * pair[1].distance) {
         from.push_back(reference.points[pair[0].trainIdx]);
-        to.push_back(seen[pair[0].queryIdx].pt / scale + offset);
+        to.push_back(keypoints[pair[0].queryIdx].pt);
       }
     }
     d.matches = static_cast<int>(from.size());
     if (d.matches < settings.minInliers) {
       return {};
     }
-    const cv::Mat h = cv::findHomography(from, to, cv::RANSAC, settings.ransacPixels / scale, mask, settings.ransacIterations, 0.995);
+    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, settings.ransacPixels, mask, settings.ransacIterations, 0.995);
     if (h.empty()) {
       return {};
     }
@@ -138,53 +143,41 @@ struct ImageDetector::Impl {
     if (d.inliers < settings.minInliers || d.inliers < settings.minInlierShare * d.matches) {
       return {};
     }
-    return h;
+    const double up = 1.0 / searchScale;
+    return cv::Mat(cv::Matx33d(up, 0, 0, 0, up, 0, 0, 0, 1)) * h;
   }
 
-  bool Corners(const Learned& reference, const cv::Mat& h, int width, int height, Detection& d) const {
-    const float w = static_cast<float>(reference.size.width), hgt = static_cast<float>(reference.size.height);
-    const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, hgt}, {0, hgt}};
-    std::vector<cv::Point2f> seen;
-    cv::perspectiveTransform(corners, seen, h);
+  bool Plausible(const std::vector<cv::Point2f>& seen, Detection& d) const {
     for (int i = 0; i < 4; ++i) {
       d.corners[i] = {seen[i].x, seen[i].y};
     }
-    return PlausibleQuad(d.corners, width, height, settings.limits);
+    return PlausibleQuad(d.corners, gray.cols, gray.rows, settings.limits);
   }
 
-  Detection Find(const Learned& reference, int width, int height) {
+  // Made exact at full size and confirmed; `d` found or not.
+  void Align(Learned& reference, const cv::Matx33d& guess, Detection& d) {
+    const PlanarAligner::Result aligned = reference.aligner->Align(gray, guess, settings.alignPasses);
+    d.correlation = static_cast<float>(aligned.correlation);
+    if (!aligned.found) {
+      return;
+    }
+    std::vector<cv::Point2f> seen;
+    cv::perspectiveTransform(CornersOf(reference.size), seen, aligned.homography);
+    d.found = Plausible(seen, d);
+  }
+
+  Detection Find(Learned& reference) {
     Detection d;
-    const cv::Mat h = Fit(reference, keypoints, descriptors, 1.0f, {0, 0}, d);
-    if (h.empty() || !Corners(reference, h, width, height, d)) {
+    const cv::Mat h = Fit(reference, d);
+    if (h.empty()) {
       return d;
     }
-    d.found = true;
-    float minX = d.corners[0].x, maxX = minX, minY = d.corners[0].y, maxY = minY;
-    for (const auto& c : d.corners) {
-      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-    }
-    const float extent = std::max(maxX - minX, maxY - minY);
-    if (extent >= settings.closeUpBelow) {
+    std::vector<cv::Point2f> seen;
+    cv::perspectiveTransform(CornersOf(reference.size), seen, h);
+    if (!Plausible(seen, d)) {
       return d;
     }
-    // The close-up: its place with a margin, enlarged to the size the picture is sharp at.
-    const float margin = extent * 0.12f;
-    const cv::Rect place = cv::Rect(cv::Point(static_cast<int>(minX - margin), static_cast<int>(minY - margin)),
-                                    cv::Point(static_cast<int>(maxX + margin) + 1, static_cast<int>(maxY + margin) + 1)) &
-                           cv::Rect(0, 0, width, height);
-    if (place.width < 8 || place.height < 8) {
-      return d;
-    }
-    const float scale = std::min(3.0f, settings.closeUpBelow / std::max(extent, 1.0f));
-    cv::resize(gray(place), closeUp, cv::Size(), scale, scale, cv::INTER_LINEAR);
-    closeUpOrb->detectAndCompute(closeUp, cv::noArray(), closeKeypoints, closeDescriptors);
-    Detection fine = d;
-    const cv::Mat refined = Fit(reference, closeKeypoints, closeDescriptors, scale,
-                                cv::Point2f(static_cast<float>(place.x), static_cast<float>(place.y)), fine);
-    if (!refined.empty() && Corners(reference, refined, width, height, fine)) {
-      fine.found = true;
-      return fine;
-    }
+    Align(reference, cv::Matx33d(h), d);
     return d;
   }
 };
@@ -194,12 +187,11 @@ ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references) : Im
 ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references, Settings settings)
     : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
-  // The frame's pyramid begins above its own size (ORB's first level), so that the
-  // features of a small picture are found as well as those of a large one.
-  impl_->orb = cv::ORB::create(settings.frameFeatures, 1.2f, 8 + settings.enlargedLevels, 31, settings.enlargedLevels, 2,
-                               cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
-  // The close-up of a blurred small picture has soft corners: a lower threshold.
-  impl_->closeUpOrb = cv::ORB::create(1200, 1.2f, 4, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold / 2);
+  impl_->passes[0] = cv::ORB::create(settings.nearFeatures, 1.2f, settings.nearLevels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31,
+                                     settings.fastThreshold);
+  // Two levels above the frame's size (ORB's first level is the frame's): a picture a
+  // fifth of the frame has features enough only enlarged.
+  impl_->passes[1] = cv::ORB::create(settings.farFeatures, 1.2f, 2, 31, 2, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
   for (const auto& reference : references) {
     impl_->Learn(reference);
   }
@@ -210,22 +202,78 @@ ImageDetector::~ImageDetector() = default;
 
 std::size_t ImageDetector::referenceCount() const { return impl_->references.size(); }
 
-const std::vector<Detection>& ImageDetector::Detect(const CameraPicture& frame) {
+void ImageDetector::Take(const CameraPicture& frame) {
+  Impl& m = *impl_;
+  if (frame.empty()) {
+    m.gray.release();
+    m.searched.release();
+    return;
+  }
+  cv::cvtColor(ViewOf(frame), m.gray, cv::COLOR_RGB2GRAY);
+  m.searched.release();  // made when a search needs it
+}
+
+const std::vector<Detection>& ImageDetector::Search(int pass, const std::vector<bool>& wanted) {
   Impl& m = *impl_;
   for (auto& d : m.detections) {
     d = Detection{};
   }
-  if (frame.empty()) {
+  const auto want = [&](std::size_t i) { return wanted.empty() || (i < wanted.size() && wanted[i]); };
+  bool any = false;
+  for (std::size_t i = 0; i < m.references.size(); ++i) any = any || want(i);
+  if (m.gray.empty() || !any || pass < 0 || pass >= kPasses) {
     return m.detections;
   }
-  cv::cvtColor(ViewOf(frame), m.gray, cv::COLOR_RGB2GRAY);
-  m.orb->detectAndCompute(m.gray, cv::noArray(), m.keypoints, m.descriptors);
-  if (m.descriptors.empty()) {
+  if (m.searched.empty()) {
+    if (m.gray.rows > m.settings.searchHeight && m.settings.searchHeight > 0) {
+      m.searchScale = static_cast<float>(m.settings.searchHeight) / m.gray.rows;
+      cv::resize(m.gray, m.searched, cv::Size(), m.searchScale, m.searchScale, cv::INTER_AREA);
+    } else {
+      m.searchScale = 1.0f;
+      m.searched = m.gray;
+    }
+  }
+  m.passes[pass]->detectAndCompute(m.searched, cv::noArray(), m.keypoints, m.descriptors);
+  if (m.descriptors.rows < m.settings.minInliers) {
     return m.detections;
   }
   for (std::size_t i = 0; i < m.references.size(); ++i) {
-    m.detections[i] = m.Find(m.references[i], frame.width, frame.height);
+    if (want(i)) {
+      m.detections[i] = m.Find(m.references[i]);
+    }
   }
+  return m.detections;
+}
+
+Detection ImageDetector::Follow(std::size_t reference, const std::array<Vector2, 4>& expected) {
+  Impl& m = *impl_;
+  Detection d;
+  if (m.gray.empty() || reference >= m.references.size()) {
+    return d;
+  }
+  Learned& learned = m.references[reference];
+  std::vector<cv::Point2f> at;
+  for (const Vector2& c : expected) at.emplace_back(c.x, c.y);
+  const cv::Mat guess = cv::getPerspectiveTransform(CornersOf(learned.size), at);
+  m.Align(learned, cv::Matx33d(guess), d);
+  return d;
+}
+
+const std::vector<Detection>& ImageDetector::Detect(const CameraPicture& frame) {
+  Impl& m = *impl_;
+  Take(frame);
+  std::vector<Detection> found(m.references.size());
+  std::vector<bool> wanted(m.references.size(), true);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const std::vector<Detection>& now = Search(pass, wanted);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (wanted[i] && (now[i].found || pass == 0)) {
+        found[i] = now[i];
+        wanted[i] = !now[i].found;
+      }
+    }
+  }
+  m.detections = std::move(found);
   return m.detections;
 }
 
