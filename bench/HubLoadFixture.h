@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "server/RatingServer.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
@@ -74,7 +74,7 @@ inline void Seed(const server::Settings& settings, int64_t players) {
             const auto score = static_cast<int64_t>(random() % 100000);
             rating.Registration(player);
             player.score = static_cast<double>(score);
-            if (score > 0) rating.SetScore(player, game::EncryptString(kKey, std::to_string(score)));
+            if (score > 0) rating.SetScore(player, wire::EncryptString(kKey, std::to_string(score)));
         }
     }  // closing the last connection folds the WAL into the file
     if (memory) std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);

@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "MemoryStore.h"
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "server/HubMethods.h"
 #include "server/HubSession.h"
 #include "server/RatingService.h"
@@ -32,8 +32,8 @@ server::Settings MakeSettings() {
 
 // Every frame is one JSON object and its record separator, and nothing else.
 void CheckFrame(const std::string& frame, bool handshakeDone) {
-    ZUMI_FUZZ_CHECK(!frame.empty() && frame.back() == net::RecordSeparator);
-    ZUMI_FUZZ_CHECK(frame.find(net::RecordSeparator) == frame.size() - 1);
+    ZUMI_FUZZ_CHECK(!frame.empty() && frame.back() == wire::RecordSeparator);
+    ZUMI_FUZZ_CHECK(frame.find(wire::RecordSeparator) == frame.size() - 1);
     const auto record = nlohmann::json::parse(frame.substr(0, frame.size() - 1), nullptr, false);
     ZUMI_FUZZ_CHECK(record.is_object());
     if (!handshakeDone) {

@@ -12,7 +12,7 @@
 
 #include "FuzzCheck.h"
 #include "engine/Log.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "quiz/Quiz.h"
 
 namespace {
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (data[0] == 0) {
         stored = std::string(rest);
     } else {
-        stored = game::EncryptString(kKey, rest);
+        stored = wire::EncryptString(kKey, rest);
     }
     std::string plain;
     try {
         plain = quiz::Quiz::DecryptString(kKey, stored);
-    } catch (const game::CipherError&) {
+    } catch (const wire::CipherError&) {
         ZUMI_FUZZ_CHECK(data[0] == 0);  // what the cipher wrote it always reads
         return 0;
     }

@@ -20,7 +20,7 @@
 #include "engine/RepeatingTimer.h"
 #include "engine/Text.h"
 #include "game/GameManagerSteps.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "localisation/LangSystem.h"
 #include "net/HubClient.h"
 #include "quiz/Quiz.h"
@@ -397,11 +397,11 @@ float GameManager::PointsToPrize(float topScore, std::int32_t place, std::int32_
 }
 
 std::string GameManager::EncryptString(std::string_view key, std::string_view plainText) {
-  return game::EncryptString(key, plainText);
+  return wire::EncryptString(key, plainText);
 }
 
 std::string GameManager::DecryptString(std::string_view key, std::string_view cipherText) {
-  return game::DecryptString(key, cipherText);
+  return wire::DecryptString(key, cipherText);
 }
 
 }  // namespace game

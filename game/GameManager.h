@@ -197,7 +197,7 @@ class GameManager : public engine::Component {
   void PravkaButton();
   void SendButton();
 
-  // ---- payload cipher (game/cipher/PayloadCipher.h) ----
+  // ---- payload cipher (wire/PayloadCipher.h) ----
   static std::string EncryptString(std::string_view key, std::string_view plainText);
   static std::string DecryptString(std::string_view key, std::string_view cipherText);
 

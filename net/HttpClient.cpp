@@ -9,13 +9,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
-#include "net/BeastTransport.h"
+#include "engine/Log.h"
+#include "wire/BeastTransport.h"
 
 namespace net {
 
 namespace {
 
-using namespace transport;
+using namespace wire;
+using namespace wire::transport;
 
 HttpResponse NetworkError(std::string error) {
   HttpResponse response;
@@ -29,7 +31,7 @@ HttpResponse NetworkError(std::string error) {
 class HttpClient::Impl {
  public:
   explicit Impl(HttpClientOptions options) : options_(std::move(options)) {
-    thread_ = transport::StartIoThread(ioc_, "HTTP client");
+    thread_ = StartIoThread(ioc_, "HTTP client", [](const std::string& line) { engine::Log::Error(line); });
   }
 
   ~Impl() {

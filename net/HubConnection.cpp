@@ -16,14 +16,15 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "engine/Log.h"
-#include "net/BeastTransport.h"
-#include "net/HubProtocol.h"
+#include "wire/BeastTransport.h"
+#include "wire/HubProtocol.h"
 
 namespace net {
 
 namespace {
 
-using namespace transport;
+using namespace wire;
+using namespace wire::transport;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -64,9 +65,9 @@ bool HasText(const json& message, const char* key) {
 // One connection attempt and the connection it makes, with its own I/O thread.
 // Everything but the members marked "main thread" and the atomics is touched
 // on the I/O thread only.
-class HubSession {
+class HubLink {
  public:
-  HubSession(Url hub, const HubConnectionOptions& options, std::mutex& infoMutex, std::string& connectionId,
+  HubLink(Url hub, const HubConnectionOptions& options, std::mutex& infoMutex, std::string& connectionId,
              std::string& lastError)
       : hub_(std::move(hub)),
         options_(options),
@@ -75,7 +76,7 @@ class HubSession {
         connectionId_(connectionId),
         lastError_(lastError) {}
 
-  ~HubSession() {
+  ~HubLink() {
     // Anything still running is cut off; the thread ends when its handlers are done.
     asio::post(ioc_, [this] { Drop("The connection was stopped."); });
     guard_.reset();
@@ -87,7 +88,7 @@ class HubSession {
   // ---- main thread ----
   void Launch() {
     asio::co_spawn(ioc_, Run(), asio::detached);
-    thread_ = transport::StartIoThread(ioc_, "Hub connection");
+    thread_ = StartIoThread(ioc_, "Hub connection", [](const std::string& line) { engine::Log::Error(line); });
   }
 
   HubConnectionState State() const { return state_.load(); }
@@ -599,12 +600,12 @@ class HubConnection::Impl {
 
   std::string hubUrl;
   HubConnectionOptions options;
-  std::unique_ptr<HubSession> session;  // destroyed before the info it writes to
+  std::unique_ptr<HubLink> link;  // destroyed before the info it writes to
   mutable std::mutex infoMutex;
   std::string connectionId;
   std::string lastError;
 
-  ~Impl() { session.reset(); }
+  ~Impl() { link.reset(); }
 };
 
 HubConnection::HubConnection(std::string hubUrl, HubConnectionOptions options)
@@ -613,16 +614,16 @@ HubConnection::HubConnection(std::string hubUrl, HubConnectionOptions options)
 HubConnection::~HubConnection() = default;
 
 engine::Future<void> HubConnection::Start() {
-  auto& session = impl_->session;
-  if (session && !session->StopRequested()) {
-    if (session->State() == HubConnectionState::Connected) {
+  auto& link = impl_->link;
+  if (link && !link->StopRequested()) {
+    if (link->State() == HubConnectionState::Connected) {
       return engine::MakeReadyFuture();
     }
-    if (auto start = session->StartFuture(); !start.IsReady()) {
+    if (auto start = link->StartFuture(); !start.IsReady()) {
       return Follow(start);
     }
   }
-  session.reset();  // joins the previous connection's thread
+  link.reset();  // joins the previous connection's thread
 
   auto fail = [this](std::string message) {
     std::lock_guard lock(impl_->infoMutex);
@@ -634,27 +635,27 @@ engine::Future<void> HubConnection::Start() {
   if (!url) {
     return fail("Invalid hub URL: " + impl_->hubUrl);
   }
-  // The TLS context, when the address needs one, is made on the session's own
+  // The TLS context, when the address needs one, is made on the link's own
   // thread: loading the certificate store would cost the main thread a frame.
-  session = std::make_unique<HubSession>(*url, impl_->options, impl_->infoMutex, impl_->connectionId,
-                                         impl_->lastError);
-  session->Launch();
-  return session->StartFuture();
+  link = std::make_unique<HubLink>(*url, impl_->options, impl_->infoMutex, impl_->connectionId,
+                                   impl_->lastError);
+  link->Launch();
+  return link->StartFuture();
 }
 
 engine::Future<void> HubConnection::Stop() {
-  if (!impl_->session) {
+  if (!impl_->link) {
     return engine::MakeReadyFuture();
   }
-  return impl_->session->RequestStop();
+  return impl_->link->RequestStop();
 }
 
 HubConnectionState HubConnection::State() const {
-  return impl_->session ? impl_->session->State() : HubConnectionState::Disconnected;
+  return impl_->link ? impl_->link->State() : HubConnectionState::Disconnected;
 }
 
 engine::Future<nlohmann::json> HubConnection::InvokeRaw(std::string method, nlohmann::json arguments) {
-  if (State() != HubConnectionState::Connected || impl_->session->StopRequested()) {
+  if (State() != HubConnectionState::Connected || impl_->link->StopRequested()) {
     return engine::MakeFailedFuture<nlohmann::json>(NotConnectedError(method));
   }
   if (arguments.is_null()) {
@@ -662,7 +663,7 @@ engine::Future<nlohmann::json> HubConnection::InvokeRaw(std::string method, nloh
   } else if (!arguments.is_array()) {
     arguments = nlohmann::json::array({std::move(arguments)});
   }
-  return impl_->session->Invoke(method, arguments);
+  return impl_->link->Invoke(method, arguments);
 }
 
 const std::string& HubConnection::HubUrl() const { return impl_->hubUrl; }

@@ -5,7 +5,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "shared/BuildSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -98,7 +98,7 @@ std::vector<QuestionModel> Quiz::ParseQuestions(std::string_view json) {
 }
 
 std::string Quiz::DecryptString(std::string_view key, std::string_view cipherText) {
-  return game::DecryptString(key, cipherText);
+  return wire::DecryptString(key, cipherText);
 }
 
 void Quiz::ReadQuestions() {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "server/HubMethods.h"
 
 namespace server {
@@ -13,7 +13,7 @@ using nlohmann::json;
 std::string Dump(const json& message) {
     // Replace, never throw, should a text ever carry broken UTF-8.
     std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    text.push_back(net::RecordSeparator);
+    text.push_back(wire::RecordSeparator);
     return text;
 }
 
@@ -22,10 +22,10 @@ std::string Dump(const json& message) {
 HubSession::HubSession(const HubMethods& methods, std::size_t maxMessageBytes)
     : methods_(methods), maxMessageBytes_(maxMessageBytes) {}
 
-std::string HubSession::PingFrame() { return Dump({{"type", static_cast<int>(net::MessageType::Ping)}}); }
+std::string HubSession::PingFrame() { return Dump({{"type", static_cast<int>(wire::MessageType::Ping)}}); }
 
 std::string HubSession::CloseFrame(const std::optional<std::string>& reason) {
-    json message = {{"type", static_cast<int>(net::MessageType::Close)}};
+    json message = {{"type", static_cast<int>(wire::MessageType::Close)}};
     if (reason) message["error"] = "Connection closed with an error. " + *reason;
     return Dump(message);
 }
@@ -38,7 +38,7 @@ HubSession::Reply HubSession::OnMessage(std::string_view text) {
     if (text.size() > maxMessageBytes_ || pending_.size() + text.size() > maxMessageBytes_)
         return OnOversizedMessage();
     pending_.append(text);
-    for (const std::string& record : net::SplitRecords(pending_)) {
+    for (const std::string& record : wire::SplitRecords(pending_)) {
         if (handshakeDone_) OnHubMessage(record, reply);
         else OnHandshake(record, reply);
         if (reply.close) {
@@ -108,7 +108,7 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
 
     auto complete = [&](const InvocationOutcome& outcome) {
         if (!hasId) return;  // a non-blocking call gets nothing back, errors included
-        json completion = {{"type", static_cast<int>(net::MessageType::Completion)}, {"invocationId", id}};
+        json completion = {{"type", static_cast<int>(wire::MessageType::Completion)}, {"invocationId", id}};
         if (!outcome.ok) completion["error"] = outcome.error;
         else if (outcome.hasResult) completion["result"] = outcome.result;
         reply.frames.push_back(Dump(completion));
@@ -120,8 +120,8 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
         complete(outcome);
     };
 
-    switch (static_cast<net::MessageType>(type->get<int64_t>())) {
-        case net::MessageType::Invocation: {
+    switch (static_cast<wire::MessageType>(type->get<int64_t>())) {
+        case wire::MessageType::Invocation: {
             const auto target = message.find("target");
             const auto arguments = message.find("arguments");
             if (target == message.end() || !target->is_string() || target->get_ref<const std::string&>().empty())
@@ -136,13 +136,13 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
             complete(methods_.Invoke(target->get<std::string>(), *arguments));
             return;
         }
-        case net::MessageType::StreamInvocation:
+        case wire::MessageType::StreamInvocation:
             return refuse("Streaming methods are not supported.");
-        case net::MessageType::Close:
+        case wire::MessageType::Close:
             reply.close = true;  // the client leaves; nothing more to send
             return;
-        case net::MessageType::Ping:
-        case net::MessageType::CancelInvocation:
+        case wire::MessageType::Ping:
+        case wire::MessageType::CancelInvocation:
         default:
             return;  // pings need no answer; unknown types are ignored
     }

@@ -5,7 +5,7 @@
 #include <future>
 #include <limits>
 
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "server/HubError.h"
 #include "server/QuestionList.h"
 #include "server/ServerLog.h"
@@ -227,7 +227,7 @@ void RatingService::LoadQuestionsLocked() {
     }
     if (latest->version == questionsVersion_ && encryptedQuestions_) return;
     questionsVersion_ = latest->version;
-    encryptedQuestions_ = game::EncryptString(settings_.payloadKey, latest->plainJson);
+    encryptedQuestions_ = wire::EncryptString(settings_.payloadKey, latest->plainJson);
     std::size_t count = 0;
     try {
         ValidateQuestionList(latest->plainJson, &count);
@@ -478,8 +478,8 @@ void RatingService::SetScore(const PlayerText& user, const std::string& encrypte
     }
     std::string decrypted;
     try {
-        decrypted = game::DecryptString(settings_.payloadKey, encryptedScore);
-    } catch (const game::CipherError&) {
+        decrypted = wire::DecryptString(settings_.payloadKey, encryptedScore);
+    } catch (const wire::CipherError&) {
         refuse(refusals_.checkValue, "The score does not match its check value.");
     }
     if (decrypted != std::to_string(score)) refuse(refusals_.checkValue, "The score does not match its check value.");

@@ -24,14 +24,14 @@ std::string WithoutTrailingSlash(std::string address) {
 std::string ReadString(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return {};
-  if (!found->is_string()) throw SettingsError(std::string("setting \"") + key + "\" must be a string");
+  if (!found->is_string()) throw BuildSettingsError(std::string("setting \"") + key + "\" must be a string");
   return found->get<std::string>();
 }
 
 bool ReadBool(const nlohmann::json& object, const char* key, bool absent) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return absent;
-  if (!found->is_boolean()) throw SettingsError(std::string("setting \"") + key + "\" must be true or false");
+  if (!found->is_boolean()) throw BuildSettingsError(std::string("setting \"") + key + "\" must be true or false");
   return found->get<bool>();
 }
 
@@ -40,7 +40,7 @@ double ReadSeconds(const nlohmann::json& object, const char* key, double absent)
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return absent;
   if (!found->is_number() || !(found->get<double>() > 0.0) || found->get<double>() > 86400.0) {
-    throw SettingsError(std::string("setting \"") + key + "\" must be a number of seconds above 0");
+    throw BuildSettingsError(std::string("setting \"") + key + "\" must be a number of seconds above 0");
   }
   return found->get<double>();
 }
@@ -50,11 +50,11 @@ BuildSettings::LinkTable ReadLinks(const nlohmann::json& links, const char* netw
   const auto found = links.find(network);
   if (found == links.end() || found->is_null()) return table;
   if (!found->is_object()) {
-    throw SettingsError(std::string("links \"") + network + "\" must be an object");
+    throw BuildSettingsError(std::string("links \"") + network + "\" must be an object");
   }
   for (const auto& [key, address] : found->items()) {
     if (!address.is_string()) {
-      throw SettingsError(std::string("link \"") + network + "." + key + "\" must be a string");
+      throw BuildSettingsError(std::string("link \"") + network + "." + key + "\" must be a string");
     }
     table.emplace(key, address.get<std::string>());
   }
@@ -84,9 +84,9 @@ BuildSettings BuildSettings::FromJson(std::string_view text) {
   try {
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& error) {  // bad syntax, or a number out of range
-    throw SettingsError(std::string("settings are not valid JSON: ") + error.what());
+    throw BuildSettingsError(std::string("settings are not valid JSON: ") + error.what());
   }
-  if (!root.is_object()) throw SettingsError("settings must be a JSON object");
+  if (!root.is_object()) throw BuildSettingsError("settings must be a JSON object");
 
   BuildSettings settings;
   settings.webBase = WithoutTrailingSlash(ReadString(root, "webBase"));
@@ -97,7 +97,7 @@ BuildSettings BuildSettings::FromJson(std::string_view text) {
   settings.developerKeys = ReadBool(root, "developerKeys", false);
   settings.callTimeoutSeconds = ReadSeconds(root, "callTimeoutSeconds", kDefaultCallTimeoutSeconds);
   if (const auto links = root.find("links"); links != root.end() && !links->is_null()) {
-    if (!links->is_object()) throw SettingsError("\"links\" must be an object");
+    if (!links->is_object()) throw BuildSettingsError("\"links\" must be an object");
     settings.vkPages = ReadLinks(*links, "VK");
     settings.telegramPages = ReadLinks(*links, "Telega");
     settings.instagramPages = ReadLinks(*links, "Insta");
@@ -111,13 +111,13 @@ BuildSettings BuildSettings::FromJson(std::string_view text) {
 
 BuildSettings BuildSettings::FromFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw SettingsError("cannot read the settings file " + file.string());
+  if (!in) throw BuildSettingsError("cannot read the settings file " + file.string());
   std::ostringstream text;
   text << in.rdbuf();
   try {
     return FromJson(text.str());
-  } catch (const SettingsError& error) {
-    throw SettingsError(file.string() + ": " + error.what());
+  } catch (const BuildSettingsError& error) {
+    throw BuildSettingsError(file.string() + ": " + error.what());
   }
 }
 
@@ -152,7 +152,7 @@ BuildSettings BuildSettings::LoadDefault() {
   BuildSettings settings;
   try {
     settings = FromFile(DefaultFile());
-  } catch (const SettingsError& error) {
+  } catch (const BuildSettingsError& error) {
     engine::Log::Warning(std::string("Build settings: ") + error.what() +
                          "; using the environment alone");
   }

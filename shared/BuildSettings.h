@@ -14,7 +14,7 @@
 
 namespace shared {
 
-struct SettingsError : std::runtime_error {
+struct BuildSettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -38,9 +38,9 @@ struct BuildSettings {
   static constexpr double kDefaultCallTimeoutSeconds = 15.0;
 
   // Parses the settings text; keys that are missing keep their empty value.
-  // Throws SettingsError for malformed JSON or a value of the wrong kind.
+  // Throws BuildSettingsError for malformed JSON or a value of the wrong kind.
   static BuildSettings FromJson(std::string_view text);
-  // Throws SettingsError when the file cannot be read or parsed.
+  // Throws BuildSettingsError when the file cannot be read or parsed.
   static BuildSettings FromFile(const std::filesystem::path& file);
 
   // Applies the environment's overrides (empty variables are ignored).

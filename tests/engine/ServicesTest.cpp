@@ -8,7 +8,6 @@
 #include "engine/Future.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "net/HubProtocol.h"
 
 namespace {
 
@@ -176,19 +175,6 @@ TEST(LogTest, KeepsLinesAndFindsFragments) {
   for (std::size_t i = 0; i < engine::Log::kMaxLines + 10; ++i) engine::Log::Info("x");
   EXPECT_EQ(engine::Log::Lines().size(), engine::Log::kMaxLines);
   engine::Log::Clear();
-}
-
-TEST(HubProtocolTest, SplitRecordsKeepsTheUnfinishedTail) {
-  std::string buffer = std::string("{\"type\":6}") + net::RecordSeparator + "{\"type\":1" ;
-  auto records = net::SplitRecords(buffer);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0], "{\"type\":6}");
-  EXPECT_EQ(buffer, "{\"type\":1");
-  buffer += std::string("}") + net::RecordSeparator;
-  records = net::SplitRecords(buffer);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(buffer.empty());
-  EXPECT_EQ(net::HandshakeRequest(), std::string("{\"protocol\":\"json\",\"version\":1}") + net::RecordSeparator);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 using shared::BuildSettings;
-using shared::SettingsError;
+using shared::BuildSettingsError;
 
 // Sets (or clears) an environment variable for one test and puts it back afterwards.
 class ScopedEnv {
@@ -83,9 +83,9 @@ TEST(BuildSettings, RejectsBrokenSettings) {
                                 R"({"links": {"VK": {"Anna": 1}}})", R"({"extra": -1e400})",
                                 R"({"developerKeys": 1})", R"({"callTimeoutSeconds": 0})",
                                 R"({"callTimeoutSeconds": "10"})", R"({"callTimeoutSeconds": -3})"}) {
-    EXPECT_THROW(BuildSettings::FromJson(text), SettingsError) << text;
+    EXPECT_THROW(BuildSettings::FromJson(text), BuildSettingsError) << text;
   }
-  EXPECT_THROW(BuildSettings::FromFile("/nonexistent/zumi.json"), SettingsError);
+  EXPECT_THROW(BuildSettings::FromFile("/nonexistent/zumi.json"), BuildSettingsError);
 }
 
 TEST(BuildSettings, TheEnvironmentOverridesTheFile) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/Clips.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "tests/game/GameManagerFixture.h"
 
 namespace gametest {
@@ -43,13 +43,13 @@ TEST_F(GameManagerRunEndTest, FirstRunOf120PointsOutsideTheTopTenIsARecordWithAp
 
   const auto submissions = hub.CallsTo("SetScore");
   ASSERT_EQ(submissions.size(), 2u);
-  const std::string encrypted = game::EncryptString(kTestKey, "120");
+  const std::string encrypted = wire::EncryptString(kTestKey, "120");
   for (const auto& call : submissions) {
     const std::string record = call.arguments.at(0).get<std::string>();
     EXPECT_NE(record.find(R"("Score":120.0)"), std::string::npos) << record;
     EXPECT_EQ(call.arguments.at(1), encrypted);
   }
-  EXPECT_EQ(game::DecryptString(kTestKey, encrypted), "120");
+  EXPECT_EQ(wire::DecryptString(kTestKey, encrypted), "120");
 
   EXPECT_TRUE(ui->NewRecord);
   EXPECT_EQ(Fired(ui->ResultRecord, "on"), 1);

@@ -11,7 +11,7 @@
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "quiz/Quiz.h"
 #include "shared/BuildSettings.h"
 #include "tests/support/FakeHttpClient.h"
@@ -29,7 +29,7 @@ constexpr const char* kKey = "00112233445566778899aabbccddeeff";
 std::string EncryptedList(const std::string& question) {
   const nlohmann::json list = nlohmann::json::array(
       {{{"TextQuestion", question}, {"Answer", {"да", "нет", "может быть"}}, {"Weight", 0}}});
-  return game::EncryptString(kKey, list.dump());
+  return wire::EncryptString(kKey, list.dump());
 }
 
 class QuizDownloadTest : public ::testing::Test {
@@ -167,8 +167,8 @@ TEST_F(QuizDownloadTest, ADamagedDownloadKeepsTheGoodStoredCopy) {
   };
   const Case cases[] = {
       {"not Base64", "<html>maintenance</html>"},
-      {"another key", game::EncryptString("ffeeddccbbaa99887766554433221100", "[]")},
-      {"decrypts but is no question list", game::EncryptString(kKey, "{\"TextQuestion\": 1}")},
+      {"another key", wire::EncryptString("ffeeddccbbaa99887766554433221100", "[]")},
+      {"decrypts but is no question list", wire::EncryptString(kKey, "{\"TextQuestion\": 1}")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

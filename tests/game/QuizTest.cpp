@@ -7,7 +7,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "shared/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ class QuizTest : public ::testing::Test {
   }
 
   void StoreRussian(const std::string& json, std::string_view key = kTestKey) {
-    engine::Prefs::SetString("Questions", game::EncryptString(key, json));
+    engine::Prefs::SetString("Questions", wire::EncryptString(key, json));
   }
 
   std::shared_ptr<AnalyticsRecorder> mobile = std::make_shared<AnalyticsRecorder>();

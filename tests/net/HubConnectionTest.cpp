@@ -8,7 +8,7 @@
 
 #include "engine/Log.h"
 #include "net/HubConnection.h"
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "tests/net/LoopbackPeer.h"
 #include "tests/support/AwaitFuture.h"
 
@@ -160,8 +160,8 @@ TEST_F(HubConnectionTest, SeveralRecordsInOneFrameAndARecordSplitAcrossFrames) {
   auto b = Hub().InvokeRaw("B", json::array());
   const json ia = NextInvocation();
   const json ib = NextInvocation();
-  const std::string both = net::Frame({{"type", 3}, {"invocationId", ia["invocationId"]}, {"result", "a"}}) +
-                           net::Frame({{"type", 3}, {"invocationId", ib["invocationId"]}, {"result", "b"}});
+  const std::string both = wire::Frame({{"type", 3}, {"invocationId", ia["invocationId"]}, {"result", "a"}}) +
+                           wire::Frame({{"type", 3}, {"invocationId", ib["invocationId"]}, {"result", "b"}});
   peer.SendRaw(both.substr(0, 10));
   peer.SendRaw(both.substr(10));
   ASSERT_TRUE(AwaitFuture(a));

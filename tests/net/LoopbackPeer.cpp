@@ -85,7 +85,7 @@ asio::awaitable<void> LoopbackPeer::Impl::RunSocket(std::shared_ptr<PeerSocket> 
   try {
     while (true) {
       buffer += co_await socket->Read();
-      for (auto& record : net::SplitRecords(buffer)) {
+      for (auto& record : wire::SplitRecords(buffer)) {
         std::optional<std::string> reply;
         {
           std::lock_guard lock(mutex);
@@ -199,7 +199,7 @@ void LoopbackPeer::SendRaw(std::string text) {
   impl_->Post([impl = impl_.get(), text = std::move(text)]() mutable { impl->Enqueue(std::move(text)); });
 }
 
-void LoopbackPeer::Send(const json& message) { SendRaw(net::Frame(message)); }
+void LoopbackPeer::Send(const json& message) { SendRaw(wire::Frame(message)); }
 
 void LoopbackPeer::Abort() {
   impl_->Post([impl = impl_.get()] { impl->AbortSocket(); });

@@ -23,7 +23,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "tests/net/LoopbackPeer.h"
 
 namespace nettest {
@@ -58,7 +58,7 @@ class LoopbackPeer::Impl {
   std::condition_variable changed;
   std::map<std::string, RouteAnswer> routes;
   std::vector<std::string> requests;
-  std::optional<std::string> handshakeAnswer = std::string("{}") + net::RecordSeparator;
+  std::optional<std::string> handshakeAnswer = std::string("{}") + wire::RecordSeparator;
   int sockets = 0;
   std::string socketTarget;
   std::optional<std::string> handshake;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/User.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "net/HubConnection.h"
 #include "tests/support/AwaitFuture.h"
 #include "tests/support/ServerProcess.h"
@@ -103,7 +103,7 @@ std::string PlayerJson(const std::string& guid, float score, const char* name = 
   return user.ToJson();
 }
 
-std::string CheckValue(int score) { return game::EncryptString(kKey, std::to_string(score)); }
+std::string CheckValue(int score) { return wire::EncryptString(kKey, std::to_string(score)); }
 
 TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   RealServer server(json{{"tournament", {{"start", "2020-01-06T00:00:00Z"}, {"periodSeconds", 4}, {"ratingOpen", true}}},

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Prefs.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "quiz/Quiz.h"
 #include "shared/BuildSettings.h"
 #include "tests/support/SceneFixture.h"
@@ -18,7 +18,7 @@ using engine::Prefs;
 using testsupport::SceneFixture;
 
 std::string Encrypted(const std::string& json) {
-  return game::EncryptString(shared::BuildSettings::Current().payloadKey, json);
+  return wire::EncryptString(shared::BuildSettings::Current().payloadKey, json);
 }
 
 const std::string kGoodList =

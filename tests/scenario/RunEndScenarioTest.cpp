@@ -15,7 +15,7 @@
 #include "engine/Prefs.h"
 #include "engine/Text.h"
 #include "game/GameManager.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "quiz/QuizView.h"
 #include "scenes/InterfaceLayout.h"
 #include "screens/UIController.h"
@@ -78,7 +78,7 @@ TEST_F(RunEndScenarioTest, FirstRunOf120PointsIsARecordOutsideTheTopTen) {
   const std::string key = shared::BuildSettings::Current().payloadKey;
   for (const auto& call : submissions) {
     EXPECT_NE(call.arguments.at(0).get<std::string>().find(R"("Score":120.0)"), std::string::npos);
-    EXPECT_EQ(call.arguments.at(1), game::EncryptString(key, "120"));
+    EXPECT_EQ(call.arguments.at(1), wire::EncryptString(key, "120"));
   }
   EXPECT_EQ(Ui().ResultRecord->TriggerCount("on"), 1);
   EXPECT_EQ(Ui().ResultRecordTop10->TriggerCount("on"), 0);

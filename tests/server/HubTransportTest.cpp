@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "server/RatingServer.h"
 #include "server/RatingService.h"
 
@@ -184,7 +184,7 @@ TEST_F(HubTransportTest, TheWebPathsAnswerAsTheGameExpects) {
     EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofquestions").body, "1");
     const HttpResult questions = HttpRequest(port, "GET", "/weatherforecast");
     EXPECT_EQ(questions.status, 200);
-    EXPECT_EQ(game::DecryptString(kTestKey, questions.body), list);
+    EXPECT_EQ(wire::DecryptString(kTestKey, questions.body), list);
     EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofapp").body, "3");
     EXPECT_EQ(HttpRequest(port, "GET", "/nothing-here").status, 404);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"
 #include "server/SqliteStore.h"
@@ -122,7 +122,7 @@ TEST_F(RatingServiceTest, SetScoreTakesOnlyAScoreThatMatchesItsCheckValue) {
         {"encrypted under another key", 150, CheckValue(150, "fedcba9876543210fedcba9876543210"), false},
         {"not Base64", 150, "not base64!", false},
         {"empty", 150, "", false},
-        {"a leading zero", 150, game::EncryptString(kTestKey, "0150"), false},
+        {"a leading zero", 150, wire::EncryptString(kTestKey, "0150"), false},
         {"a fraction", 150.5, CheckValue(150), false},
         {"negative", -5, CheckValue(-5), false},
         {"lower than the stored total: kept, no error", 100, CheckValue(100), true},

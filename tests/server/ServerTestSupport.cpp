@@ -10,7 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "server/ServerLog.h"
 
 namespace servertest {
@@ -54,7 +54,7 @@ server::PlayerText Player(const std::string& guid, double score) {
     return p;
 }
 
-std::string CheckValue(int64_t score, const std::string& key) { return game::EncryptString(key, std::to_string(score)); }
+std::string CheckValue(int64_t score, const std::string& key) { return wire::EncryptString(key, std::to_string(score)); }
 
 std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR).parent_path(); }
 

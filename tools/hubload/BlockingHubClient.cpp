@@ -9,7 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "tools/hubload/HubSocket.h"
 
 namespace hubload {
@@ -53,10 +53,10 @@ struct BlockingHubClient::Impl {
     }
 
     asio::awaitable<json> Call(std::string id, json invocation) {
-        co_await socket.Send(net::Frame(invocation));
+        co_await socket.Send(wire::Frame(invocation));
         for (;;) {
             json message = co_await socket.Next();
-            if (message["type"] == static_cast<int>(net::MessageType::Completion) && message.value("invocationId", "") == id)
+            if (message["type"] == static_cast<int>(wire::MessageType::Completion) && message.value("invocationId", "") == id)
                 co_return message;
         }
     }
@@ -72,7 +72,7 @@ BlockingHubClient::~BlockingHubClient() = default;
 
 json BlockingHubClient::Invoke(std::string_view method, json arguments) {
     std::string id = std::to_string(impl_->nextId++);
-    json invocation = {{"type", static_cast<int>(net::MessageType::Invocation)},
+    json invocation = {{"type", static_cast<int>(wire::MessageType::Invocation)},
                        {"invocationId", id},
                        {"target", method},
                        {"arguments", std::move(arguments)}};

@@ -9,7 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 
 namespace hubload {
 namespace {
@@ -30,7 +30,7 @@ tcp::endpoint EndpointOf(const Target& target) {
 }
 
 // Built outside the coroutines: GCC 12 cannot take a braced JSON inside a co_await.
-std::string CloseFrame() { return net::Frame({{"type", static_cast<int>(net::MessageType::Close)}}); }
+std::string CloseFrame() { return wire::Frame({{"type", static_cast<int>(wire::MessageType::Close)}}); }
 
 bool UrlSafe(const std::string& token) {
     return !token.empty() && std::all_of(token.begin(), token.end(), [](unsigned char c) {
@@ -103,7 +103,7 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
     ws_.text(true);
     Alive();
 
-    co_await Send(net::HandshakeRequest());
+    co_await Send(wire::HandshakeRequest());
     // The answer is the first record; more may share its message.
     const std::string first = co_await NextRecord("the handshake answer has no record separator");
     const json answer = json::parse(first, nullptr, false);
@@ -123,7 +123,7 @@ asio::awaitable<std::string> HubSocket::NextRecord(const char* unframed) {
         co_await ws_.async_read(buffer_, use_awaitable);
         Alive();
         tail_ += beast::buffers_to_string(buffer_.data());
-        for (auto& record : net::SplitRecords(tail_)) records_.push_back(std::move(record));
+        for (auto& record : wire::SplitRecords(tail_)) records_.push_back(std::move(record));
         if (tail_.size() > kMaxTail) throw WireError(unframed);
     }
     std::string record = std::move(records_.front());
@@ -136,7 +136,7 @@ asio::awaitable<json> HubSocket::Next() {
     json message = json::parse(record, nullptr, false);
     if (!message.is_object() || !message.contains("type") || !message["type"].is_number_integer())
         throw WireError("a hub message that is not a JSON object with a type");
-    if (message["type"].get<int>() == static_cast<int>(net::MessageType::Close)) {
+    if (message["type"].get<int>() == static_cast<int>(wire::MessageType::Close)) {
         const auto error = message.find("error");
         throw WireError(error != message.end() && error->is_string() ? "the hub closed the connection: " +
                                                                            error->get<std::string>()

@@ -19,7 +19,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 #include "tools/hubload/HubSocket.h"
 
 namespace hubload {
@@ -40,7 +40,7 @@ std::chrono::milliseconds Millis(double seconds) {
 }
 
 // Built outside the coroutines: GCC 12 cannot take a braced JSON inside a co_await.
-std::string PingFrame() { return net::Frame({{"type", static_cast<int>(net::MessageType::Ping)}}); }
+std::string PingFrame() { return wire::Frame({{"type", static_cast<int>(wire::MessageType::Ping)}}); }
 
 // Keeps the first few distinct problems.
 void Keep(std::vector<std::string>& problems, std::string problem) {
@@ -194,16 +194,16 @@ private:
                     break;
                 }
                 std::string id = std::to_string(nextId_++);
-                json invocation = {{"type", static_cast<int>(net::MessageType::Invocation)},
+                json invocation = {{"type", static_cast<int>(wire::MessageType::Invocation)},
                                    {"invocationId", id},
                                    {"target", MethodName(request->method)},
                                    {"arguments", std::move(request->arguments)}};
                 inFlight_.push_back({std::move(id), request->method, request->player, Clock::now()});
-                co_await socket_.Send(net::Frame(invocation));
+                co_await socket_.Send(wire::Frame(invocation));
             }
             if (inFlight_.empty()) co_return;
             const json message = co_await socket_.Next();
-            if (message["type"] != static_cast<int>(net::MessageType::Completion)) continue;  // pings and the like
+            if (message["type"] != static_cast<int>(wire::MessageType::Completion)) continue;  // pings and the like
             const auto id = message.find("invocationId");
             const auto call = id == message.end() || !id->is_string()
                                   ? inFlight_.end()

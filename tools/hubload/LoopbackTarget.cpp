@@ -17,7 +17,7 @@ std::string Lower(std::string_view text) {
 }
 
 [[noreturn]] void NotLoopback(std::string_view host) {
-    throw UsageError("hubload only targets this machine (127.0.0.0/8, ::1 or localhost); refusing '" +
+    throw OptionError("hubload only targets this machine (127.0.0.0/8, ::1 or localhost); refusing '" +
                      std::string(host) + "'");
 }
 
@@ -25,9 +25,9 @@ uint16_t ParsePort(std::string_view text, std::string_view url) {
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
             return std::isdigit(c);
         }))
-        throw UsageError("bad port in '" + std::string(url) + "'");
+        throw OptionError("bad port in '" + std::string(url) + "'");
     const int port = std::stoi(std::string(text));
-    if (port < 1 || port > 65535) throw UsageError("bad port in '" + std::string(url) + "'");
+    if (port < 1 || port > 65535) throw OptionError("bad port in '" + std::string(url) + "'");
     return static_cast<uint16_t>(port);
 }
 
@@ -40,11 +40,11 @@ std::string Target::Url() const { return "http://" + HostHeader() + path; }
 Target ParseLoopbackTarget(std::string_view url) {
     constexpr std::string_view kScheme = "http://";
     if (url.size() < kScheme.size() || Lower(url.substr(0, kScheme.size())) != kScheme)
-        throw UsageError("the target must be an http:// URL of the hub, like http://127.0.0.1:5000/hello; got '" +
+        throw OptionError("the target must be an http:// URL of the hub, like http://127.0.0.1:5000/hello; got '" +
                          std::string(url) + "'");
     std::string_view rest = url.substr(kScheme.size());
     if (rest.find_first_of("?#") != std::string_view::npos)
-        throw UsageError("give the hub URL without a query or fragment: '" + std::string(url) + "'");
+        throw OptionError("give the hub URL without a query or fragment: '" + std::string(url) + "'");
     const auto slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
     const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
@@ -55,23 +55,23 @@ Target ParseLoopbackTarget(std::string_view url) {
     std::string_view port;
     if (!authority.empty() && authority.front() == '[') {
         const auto close = authority.find(']');
-        if (close == std::string_view::npos) throw UsageError("bad address in '" + std::string(url) + "'");
+        if (close == std::string_view::npos) throw OptionError("bad address in '" + std::string(url) + "'");
         host = authority.substr(0, close + 1);
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
-            if (after.front() != ':') throw UsageError("bad address in '" + std::string(url) + "'");
+            if (after.front() != ':') throw OptionError("bad address in '" + std::string(url) + "'");
             port = after.substr(1);
-            if (port.empty()) throw UsageError("bad port in '" + std::string(url) + "'");
+            if (port.empty()) throw OptionError("bad port in '" + std::string(url) + "'");
         }
     } else {
         const auto colon = authority.find(':');
         host = authority.substr(0, colon);
         if (colon != std::string_view::npos) {
             port = authority.substr(colon + 1);
-            if (port.empty()) throw UsageError("bad port in '" + std::string(url) + "'");
+            if (port.empty()) throw OptionError("bad port in '" + std::string(url) + "'");
         }
     }
-    if (host.empty()) throw UsageError("no host in '" + std::string(url) + "'");
+    if (host.empty()) throw OptionError("no host in '" + std::string(url) + "'");
 
     if (Lower(host) == "localhost") {
         // Named, not resolved: a resolver could be told anything.

@@ -8,7 +8,7 @@
 namespace hubload {
 
 // A command line the tool will not run: a bad option or a target off this machine.
-struct UsageError : std::runtime_error {
+struct OptionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -25,7 +25,7 @@ struct Target {
 };
 
 // Reads "http://HOST[:PORT][/PATH]". HOST must be a loopback address (127.0.0.0/8, ::1) or
-// "localhost"; an empty path means "/hello". Anything else throws UsageError before any
+// "localhost"; an empty path means "/hello". Anything else throws OptionError before any
 // connection is made.
 Target ParseLoopbackTarget(std::string_view url);
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 
 namespace hubload {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 int64_t WholeNumber(const std::string& option, const std::string& text, int64_t low, int64_t high) {
     const bool digits = !text.empty() && text.size() <= 12 &&
                         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (!digits) throw UsageError(option + " wants a whole number; got '" + text + "'");
+    if (!digits) throw OptionError(option + " wants a whole number; got '" + text + "'");
     const int64_t value = std::stoll(text);
     if (value < low || value > high)
-        throw UsageError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high));
+        throw OptionError(option + " must be from " + std::to_string(low) + " to " + std::to_string(high));
     return value;
 }
 
@@ -34,22 +34,22 @@ double Seconds(const std::string& option, const std::string& text, double low, d
     if (used == 0 || used != text.size() || !(value >= low && value <= high)) {
         std::ostringstream message;
         message << option << " wants seconds from " << low << " to " << high << "; got '" << text << "'";
-        throw UsageError(message.str());
+        throw OptionError(message.str());
     }
     return value;
 }
 
 std::string KeyFromSettings(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError("cannot read the settings file " + file);
+    if (!in) throw OptionError("cannot read the settings file " + file);
     nlohmann::json settings;
     try {
         settings = nlohmann::json::parse(in);
     } catch (const nlohmann::json::exception&) {
-        throw UsageError("the settings file " + file + " is not valid JSON");
+        throw OptionError("the settings file " + file + " is not valid JSON");
     }
     const auto key = settings.find("payloadKey");
-    if (key == settings.end() || !key->is_string()) throw UsageError("the settings file " + file + " has no payloadKey");
+    if (key == settings.end() || !key->is_string()) throw OptionError("the settings file " + file + " has no payloadKey");
     return key->get<std::string>();
 }
 
@@ -94,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::opt
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
+            if (i + 1 >= arguments.size()) throw OptionError(argument + " needs a value");
             return arguments[++i];
         };
         if (argument == "--help" || argument == "-h") {
@@ -126,28 +126,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::opt
         } else if (argument == "--json") {
             options.json = true;
         } else if (argument.rfind("-", 0) == 0) {
-            throw UsageError("unknown option " + argument);
+            throw OptionError("unknown option " + argument);
         } else if (url) {
-            throw UsageError("give one target URL; got '" + *url + "' and '" + argument + "'");
+            throw OptionError("give one target URL; got '" + *url + "' and '" + argument + "'");
         } else {
             url = argument;
         }
     }
-    if (!url) throw UsageError("no target: give the hub URL, like http://127.0.0.1:5000/hello");
+    if (!url) throw OptionError("no target: give the hub URL, like http://127.0.0.1:5000/hello");
     options.target = ParseLoopbackTarget(*url);
     if (options.players > 0 && options.players < options.connections)
-        throw UsageError("--players must be at least --connections: every connection plays players of its own");
+        throw OptionError("--players must be at least --connections: every connection plays players of its own");
     if (!playerSeedGiven) options.playerTag = static_cast<uint32_t>(std::random_device{}());
 
     if (environmentKey && !environmentKey->empty()) options.payloadKey = *environmentKey;
     else if (settingsFile) options.payloadKey = KeyFromSettings(*settingsFile);
     if (options.mix.Uses(Method::SetScore) && options.payloadKey.empty())
-        throw UsageError("SetScore needs the server's payload key: set ZUMI_PAYLOAD_KEY or give --settings FILE");
+        throw OptionError("SetScore needs the server's payload key: set ZUMI_PAYLOAD_KEY or give --settings FILE");
     if (!options.payloadKey.empty()) {
         try {
-            (void)game::EncryptString(options.payloadKey, "");
-        } catch (const game::CipherError&) {
-            throw UsageError("the payload key is not a valid key (32 characters for the game's AES-256)");
+            (void)wire::EncryptString(options.payloadKey, "");
+        } catch (const wire::CipherError&) {
+            throw OptionError("the payload key is not a valid key (32 characters for the game's AES-256)");
         }
     }
     line.options = options;

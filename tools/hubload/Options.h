@@ -45,7 +45,7 @@ struct CommandLine {
 
 // Reads the arguments (without the program's name). The payload key comes from `environmentKey`
 // (ZUMI_PAYLOAD_KEY) or else from the server's settings file given with --settings. Throws
-// UsageError.
+// OptionError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::optional<std::string> environmentKey);
 
 const char* UsageText();

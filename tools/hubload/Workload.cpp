@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "tools/hubload/LoopbackTarget.h"
 
 namespace hubload {
@@ -48,22 +48,22 @@ Mix Mix::Parse(std::string_view text) {
         const std::string_view item = text.substr(start, end - start);
         const auto equals = item.find('=');
         if (equals == std::string_view::npos)
-            throw UsageError("--mix wants METHOD=WEIGHT items separated by commas; got '" + std::string(item) + "'");
+            throw OptionError("--mix wants METHOD=WEIGHT items separated by commas; got '" + std::string(item) + "'");
         const std::string_view name = item.substr(0, equals);
         const std::string weightText(item.substr(equals + 1));
         std::size_t i = 0;
         while (i < kMixMethods && kNames[i] != name) ++i;
         if (i == kMixMethods)
-            throw UsageError("--mix: '" + std::string(name) +
+            throw OptionError("--mix: '" + std::string(name) +
                              "' is not one of GetRating, GetAttemps, CountUsers, TOPScore, GetTop10Scores, SetScore");
         if (weightText.empty() || weightText.size() > 6 ||
             !std::all_of(weightText.begin(), weightText.end(), [](unsigned char c) { return std::isdigit(c); }))
-            throw UsageError("--mix: the weight of " + std::string(name) + " must be a whole number");
+            throw OptionError("--mix: the weight of " + std::string(name) + " must be a whole number");
         mix.weights_[i] = std::stoi(weightText);
         start = end + 1;
     }
     if (std::all_of(mix.weights_.begin(), mix.weights_.end(), [](int w) { return w == 0; }))
-        throw UsageError("--mix: give at least one method a weight above zero");
+        throw OptionError("--mix: give at least one method a weight above zero");
     return mix;
 }
 
@@ -107,7 +107,7 @@ json Arguments(Method method, const std::string& guid, int64_t score, std::strin
             return json::array();
         case Method::SetScore:
             return json::array(
-                {PlayerRecordText(guid, score), game::EncryptString(payloadKey, std::to_string(score))});
+                {PlayerRecordText(guid, score), wire::EncryptString(payloadKey, std::to_string(score))});
         case Method::GetRating:
         case Method::GetAttemps:
         case Method::Registration:

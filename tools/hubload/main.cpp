@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         const char* key = std::getenv("ZUMI_PAYLOAD_KEY");
         line = hubload::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                          key ? std::optional<std::string>(key) : std::nullopt);
-    } catch (const hubload::UsageError& e) {
+    } catch (const hubload::OptionError& e) {
         std::cerr << "hubload: " << e.what() << "\n\n" << hubload::UsageText();
         return 2;
     }

@@ -1,6 +1,6 @@
-#include "net/HubProtocol.h"
+#include "wire/HubProtocol.h"
 
-namespace net {
+namespace wire {
 
 std::vector<std::string> SplitRecords(std::string& buffer) {
   std::vector<std::string> records;
@@ -22,4 +22,4 @@ std::string Frame(const nlohmann::json& message) {
 
 std::string HandshakeRequest() { return Frame({{"protocol", "json"}, {"version", 1}}); }
 
-}  // namespace net
+}  // namespace wire

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace wire {
 
 // An absolute http(s) or ws(s) address, split the way a client needs it.
 struct Url {
@@ -36,4 +36,4 @@ Url WebSocketUrl(const Url& hub, const std::string& connectionToken, const std::
 // Percent-encodes everything but the unreserved characters.
 std::string UrlEncode(std::string_view text);
 
-}  // namespace net
+}  // namespace wire

@@ -1,11 +1,11 @@
 // BeastTransport over TLS: the handshake and one HTTPS exchange (the wss://
 // socket is in BeastTransportTlsWebSocket.cpp, the largest piece on its own).
-#include "net/BeastTransport.ipp"
+#include "wire/BeastTransport.ipp"
 
 #include <boost/asio/this_coro.hpp>
 #include <openssl/ssl.h>
 
-namespace net::transport {
+namespace wire::transport {
 
 namespace {
 
@@ -57,4 +57,4 @@ asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& requ
 
 }  // namespace detail
 
-}  // namespace net::transport
+}  // namespace wire::transport

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/Url.h"
+#include "wire/Url.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(UrlTest, ParsesWhatAHubAddressMayLookLike) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto url = net::ParseUrl(c.text);
+    const auto url = wire::ParseUrl(c.text);
     ASSERT_TRUE(url.has_value());
     EXPECT_EQ(url->secure, c.secure);
     EXPECT_EQ(url->host, c.host);
@@ -33,21 +33,21 @@ TEST(UrlTest, ParsesWhatAHubAddressMayLookLike) {
 TEST(UrlTest, RejectsWhatIsNotAnHttpAddress) {
   for (const char* text : {"", "hello", "ftp://h/x", "http://", "http://user@h/", "http://h:99999/", "http://h:x/",
                            "http://[::1/", "http://::1/"}) {
-    EXPECT_FALSE(net::ParseUrl(text).has_value()) << text;
+    EXPECT_FALSE(wire::ParseUrl(text).has_value()) << text;
   }
 }
 
 TEST(UrlTest, NegotiateAndSocketAddresses) {
-  const auto hub = *net::ParseUrl("https://h/hub?x=1");
-  EXPECT_EQ(net::NegotiateUrl(hub).ToString(), "https://h/hub/negotiate?x=1&negotiateVersion=1");
-  EXPECT_EQ(net::NegotiateUrl(*net::ParseUrl("http://h:81/hello/")).ToString(),
+  const auto hub = *wire::ParseUrl("https://h/hub?x=1");
+  EXPECT_EQ(wire::NegotiateUrl(hub).ToString(), "https://h/hub/negotiate?x=1&negotiateVersion=1");
+  EXPECT_EQ(wire::NegotiateUrl(*wire::ParseUrl("http://h:81/hello/")).ToString(),
             "http://h:81/hello/negotiate?negotiateVersion=1");
-  EXPECT_EQ(net::NegotiateUrl(*net::ParseUrl("http://h/hub?negotiateVersion=1")).Target(),
+  EXPECT_EQ(wire::NegotiateUrl(*wire::ParseUrl("http://h/hub?negotiateVersion=1")).Target(),
             "/hub/negotiate?negotiateVersion=1");
-  EXPECT_EQ(net::WebSocketUrl(hub, "t+/=").Target(), "/hub?x=1&id=t%2B%2F%3D");
-  EXPECT_EQ(net::WebSocketUrl(*net::ParseUrl("http://h/hub"), "abc", "tok en").Target(),
+  EXPECT_EQ(wire::WebSocketUrl(hub, "t+/=").Target(), "/hub?x=1&id=t%2B%2F%3D");
+  EXPECT_EQ(wire::WebSocketUrl(*wire::ParseUrl("http://h/hub"), "abc", "tok en").Target(),
             "/hub?id=abc&access_token=tok%20en");
-  EXPECT_EQ(net::ParseUrl("http://[::1]:80/x")->HostHeader(), "[::1]");
+  EXPECT_EQ(wire::ParseUrl("http://[::1]:80/x")->HostHeader(), "[::1]");
 }
 
 }  // namespace

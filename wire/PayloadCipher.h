@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace wire {
 
 struct CipherError : std::runtime_error {
     enum class Kind {
@@ -34,4 +34,4 @@ std::string EncryptString(std::string_view key, std::string_view plainText);
 // Throws CipherError (InvalidKey, Format or Decryption).
 std::string DecryptString(std::string_view key, std::string_view cipherText);
 
-}  // namespace game
+}  // namespace wire

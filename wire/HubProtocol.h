@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace net {
+namespace wire {
 
 // Framing of the SignalR JSON hub protocol: every message is one JSON text
 // followed by the record separator.
@@ -29,4 +29,4 @@ std::string Frame(const nlohmann::json& message);
 // {"protocol":"json","version":1} with its separator.
 std::string HandshakeRequest();
 
-}  // namespace net
+}  // namespace wire

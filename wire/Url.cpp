@@ -1,9 +1,9 @@
-#include "net/Url.h"
+#include "wire/Url.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace net {
+namespace wire {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::string UrlEncode(std::string_view text) {
   return encoded;
 }
 
-}  // namespace net
+}  // namespace wire

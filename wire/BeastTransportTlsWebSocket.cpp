@@ -1,10 +1,10 @@
 // BeastTransport's wss:// socket: the TLS connection and the upgrade (the
 // channel's reads and writes are in BeastTransportTlsChannel.cpp).
-#include "net/BeastTransport.ipp"
+#include "wire/BeastTransport.ipp"
 
 #include <boost/asio/this_coro.hpp>
 
-namespace net::transport::detail {
+namespace wire::transport::detail {
 
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
     TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
@@ -14,4 +14,4 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
   co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
 
-}  // namespace net::transport::detail
+}  // namespace wire::transport::detail

@@ -1,6 +1,7 @@
 #pragma once
-// Boost.Beast plumbing shared by HubConnection and HttpClient. Only net/*.cpp
-// include this header; nothing above net/ sees Boost.
+// Boost.Beast plumbing: connect, TLS, one HTTP exchange and a WebSocket channel, the one
+// client under the game's HubConnection and HttpClient, the load tool and the tests. Only
+// .cpp files include this header; no header above wire/ exposes Boost.
 #include <utility>
 
 #include <chrono>
@@ -21,9 +22,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "net/Url.h"
+#include "wire/Url.h"
 
-namespace net::transport {
+namespace wire::transport {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -64,8 +65,8 @@ class Canceller {
 };
 
 // The owner's I/O thread: runs `io` until it has no more work. A handler that
-// throws is logged as "<what> I/O failure: ..." and the loop goes on.
-std::thread StartIoThread(asio::io_context& io, std::string what);
+// throws is handed to `log` as "<what> I/O failure: ..." and the loop goes on.
+std::thread StartIoThread(asio::io_context& io, std::string what, std::function<void(const std::string&)> log);
 
 struct TlsOptions {
   bool verify = true;
@@ -131,4 +132,4 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
     TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
     std::size_t messageLimit, Canceller& canceller);
 
-}  // namespace net::transport
+}  // namespace wire::transport

@@ -1,10 +1,10 @@
 // BeastTransport over plain TCP: connect, one HTTP exchange, the ws:// socket.
-#include "net/BeastTransport.ipp"
+#include "wire/BeastTransport.ipp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/this_coro.hpp>
 
-namespace net::transport {
+namespace wire::transport {
 
 namespace {
 
@@ -71,4 +71,4 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
 
 }  // namespace detail
 
-}  // namespace net::transport
+}  // namespace wire::transport

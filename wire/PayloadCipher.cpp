@@ -1,4 +1,4 @@
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 
 #include <openssl/evp.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace game {
+namespace wire {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -255,4 +255,4 @@ std::string DecryptString(std::string_view key, std::string_view cipherText) {
     return DecodeText(Transform(key, cipherBytes.data(), cipherBytes.size(), false));
 }
 
-}  // namespace game
+}  // namespace wire

@@ -1,20 +1,19 @@
-#include "net/BeastTransport.h"
+#include "wire/BeastTransport.h"
 
-#include "engine/Log.h"
-#include "net/BeastTransport.ipp"
+#include "wire/BeastTransport.ipp"
 
 // The code for each stream type lives in BeastTransportPlain.cpp and
 // BeastTransportTls.cpp; this unit holds what both share and picks the half.
-namespace net::transport {
+namespace wire::transport {
 
-std::thread StartIoThread(asio::io_context& io, std::string what) {
-  return std::thread([&io, what = std::move(what)] {
+std::thread StartIoThread(asio::io_context& io, std::string what, std::function<void(const std::string&)> log) {
+  return std::thread([&io, what = std::move(what), log = std::move(log)] {
     while (true) {
       try {
         io.run();
         return;
       } catch (const std::exception& error) {
-        engine::Log::Error(what + " I/O failure: " + error.what());
+        log(what + " I/O failure: " + error.what());
       }
     }
   });
@@ -71,4 +70,4 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
   return detail::OpenPlainWebSocket(url, headers, timeout, messageLimit, canceller);
 }
 
-}  // namespace net::transport
+}  // namespace wire::transport

@@ -5,12 +5,12 @@
 // BeastTransportTlsChannel.cpp (and, for the declarations at its end,
 // BeastTransport.cpp), so that each stream
 // type's code is generated in a unit of its own and they compile in parallel.
-#include "net/BeastTransport.h"
+#include "wire/BeastTransport.h"
 
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
-namespace net::transport::detail {
+namespace wire::transport::detail {
 
 using asio::use_awaitable;
 
@@ -167,4 +167,4 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
     TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
 
-}  // namespace net::transport::detail
+}  // namespace wire::transport::detail

@@ -1,4 +1,4 @@
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using game::CipherError;
-using game::DecryptString;
-using game::EncryptString;
+using wire::CipherError;
+using wire::DecryptString;
+using wire::EncryptString;
 
 // A test key only; the game's key comes from its settings.
 constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef";
