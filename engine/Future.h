@@ -163,6 +163,10 @@ class Future {
     return state_->error;
   }
 
+  // Main thread only: whether a flow is suspended on it (its completion will
+  // resume that flow). A flow destroyed while it waits lets go of it.
+  bool Awaited() const { return static_cast<bool>(state_->waiter); }
+
   // Main thread only.
   void OnComplete(std::function<void(const Future<T>&)> callback) const {
     if (state_->notified) {

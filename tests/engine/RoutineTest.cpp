@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/Delay.h"
 #include "engine/Routine.h"
+#include "engine/Task.h"
 #include "engine/Time.h"
 
 using namespace engine;
@@ -83,6 +85,44 @@ TEST_F(EngineTest, WaitZeroSecondsMeansNextFrame) {
   EXPECT_EQ(zero.steps, 0);
   Frames(1);
   EXPECT_EQ(zero.steps, 1);
+}
+
+// Started in a frame's update, a zero wait (or a next-frame wait, or a flow's
+// Delay(0)) is not over in the same frame's routine phase: it resumes one frame on.
+TEST_F(EngineTest, AZeroWaitStartedInUpdateResumesInTheNextFrame) {
+  struct Starter : Component {
+    std::vector<std::uint64_t> started, seconds, frame, delay;
+    void Update(float) override {
+      if (!started.empty()) return;
+      started.push_back(Time::frameCount());
+      StartCoroutine(ZeroSeconds());
+      StartCoroutine(OneFrame());
+      StartFlow(ZeroDelay());
+    }
+    Routine ZeroSeconds() {
+      co_await WaitSeconds{0};
+      seconds.push_back(Time::frameCount());
+    }
+    Routine OneFrame() {
+      co_await NextFrame{};
+      frame.push_back(Time::frameCount());
+    }
+    Task<void> ZeroDelay() {
+      co_await Delay(0);
+      delay.push_back(Time::frameCount());
+    }
+  };
+  Starter& starter = GameObject::Create("starter").AddComponent<Starter>();
+  Frames(1);
+  ASSERT_EQ(starter.started.size(), 1u);
+  EXPECT_TRUE(starter.seconds.empty());
+  EXPECT_TRUE(starter.frame.empty());
+  EXPECT_TRUE(starter.delay.empty());
+  Frames(2);
+  const std::vector<std::uint64_t> next{starter.started[0] + 1};
+  EXPECT_EQ(starter.seconds, next);
+  EXPECT_EQ(starter.frame, next);
+  EXPECT_EQ(starter.delay, next);
 }
 
 TEST_F(EngineTest, RoutineRestartingItselfKeepsGoing) {

@@ -104,6 +104,45 @@ TEST_F(ClientFixture, DestroyingTheOwnerMidFlowMeansNoResumption) {
   EXPECT_EQ(GameObject::Find("client"), nullptr);
 }
 
+// The same, seen without a sanitizer: the flow's frame is freed with its object
+// (its locals end), the future no longer names it, and the late answer resumes nothing.
+TEST_F(EngineTest, ADestroyedFlowIsNeverResumed) {
+  struct Witness {
+    bool* ended;
+    ~Witness() { *ended = true; }
+  };
+  struct Waiter : Component {
+    Journal* journal = nullptr;
+    bool* frameEnded = nullptr;
+    Task<void> Run(Future<int> answer) {
+      Witness witness{frameEnded};
+      journal->push_back("asked");
+      const int value = co_await answer;
+      journal->push_back("answered " + std::to_string(value));
+    }
+  };
+  Journal journal;  // outlives the object: a resumption would still be written here
+  bool frameEnded = false;
+  Promise<int> promise;
+  const Future<int> answer = promise.GetFuture();
+  Waiter& waiter = GameObject::Create("waiter").AddComponent<Waiter>();
+  waiter.journal = &journal;
+  waiter.frameEnded = &frameEnded;
+  waiter.StartFlow(waiter.Run(answer));
+  Frames(1);
+  ASSERT_TRUE(answer.Awaited());
+
+  Destroy(waiter.gameObject());
+  Frames(1);
+  EXPECT_TRUE(frameEnded);
+  EXPECT_FALSE(answer.Awaited());
+  EXPECT_EQ(Flows::Count(), 0u);
+
+  promise.SetValue(5);
+  Frames(2);
+  EXPECT_EQ(journal, (Journal{"asked"}));
+}
+
 TEST_F(ClientFixture, FlowsKeepRunningWhileTheirObjectIsInactive) {
   client->StartFlow(client->Flow());
   client->gameObject().SetActive(false);
