@@ -29,5 +29,6 @@ function(zumi_test dir)
   target_compile_definitions(${target} PRIVATE
     ZUMI_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     ZUMI_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Each test carries its folder as a label: `ctest -L net` runs the network tests only.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${dir})
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: first a normal
-# build, then one under AddressSanitizer and UndefinedBehaviorSanitizer, then each
-# fuzz target for a few seconds (scripts/fuzz.sh runs them longer).
+# build (warnings are errors), then a build under AddressSanitizer
+# and UndefinedBehaviorSanitizer, one of the threaded parts under ThreadSanitizer, then
+# each fuzz target for a few seconds (scripts/fuzz.sh runs them longer).
+# ZUMI_SKIP_SANITIZERS=1 and ZUMI_SKIP_FUZZ=1 leave those parts out.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -10,15 +12,24 @@ jobs="$(nproc)"
 
 run_config() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DZUMI_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
-run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1): stack traces keep their file and line, and the builds take a third less.
+run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 if [ "${ZUMI_SKIP_SANITIZERS:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DZUMI_SANITIZE=ON -DZUMI_BUILD_BENCH=OFF
+    run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    -DZUMI_SANITIZE=ON -DZUMI_BUILD_BENCH=OFF
+  # ThreadSanitizer on the code that runs threads of its own: the engine, the network layer and
+  # the server, with their tests.
+  cmake -S . -B build-tsan -G Ninja -DZUMI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZUMI_TSAN=ON -DZUMI_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$jobs" --target test_engine test_net test_server
+  (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --output-on-failure -j "$jobs" --timeout 300 -L '^(engine|net|server)$')
 fi
 if [ "${ZUMI_SKIP_FUZZ:-0}" != "1" ]; then
   bash scripts/fuzz.sh --time 5 --jobs "$jobs"

@@ -16,7 +16,7 @@ using namespace servertest;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' runtime keeps freed memory aside and needs descriptors of its own (its checks
 // open pipes), so memory figures and descriptor exhaustion only mean something in a plain build.
 constexpr bool kSanitized = true;
@@ -188,8 +188,9 @@ TEST_F(ServerHardeningTest, AClientThatNeverReadsIsDroppedAndOthersAreServed) {
         std::size_t sent = 0;
         for (int round = 1; sent < c.sendAtMost && greedy.Send(batch); ++round) {
             sent += batch.size();
-            if (round % 200 == 0)  // served meanwhile
+            if (round % 200 == 0) {  // served meanwhile
                 EXPECT_EQ(polite.Invoke("GetScore", json::array({UserText("polite")}))["result"], 0);
+            }
         }
         // Not reading, the client waits for the server to give up on it.
         bool dropped = false;
@@ -202,7 +203,9 @@ TEST_F(ServerHardeningTest, AClientThatNeverReadsIsDroppedAndOthersAreServed) {
         EXPECT_TRUE(greedy.WaitClosed(10s));
         const long peakKb = StatusKb(process.Pid(), "VmHWM");
         EXPECT_GT(peakKb, 0);
-        if (!kSanitized) EXPECT_LT(peakKb, 200 * 1024) << "peak resident memory of the server, kB";
+        if (!kSanitized) {
+            EXPECT_LT(peakKb, 200 * 1024) << "peak resident memory of the server, kB";
+        }
         std::cout << "[ figures  ] " << c.what << ": dropped after " << (sent >> 10) << " KiB of calls, server peak "
                   << peakKb << " kB resident\n";
         EXPECT_EQ(polite.Invoke("GetAccess", json::array())["result"], true);
