@@ -166,7 +166,11 @@ void RatingService::AdvanceLocked(int64_t now) {
     // Each player's newest run is one of them whatever its age: a phone asleep or in the
     // background holds its run, which counts in the period it ends (the store keeps it too).
     const int64_t keepCreditsSince = now - plausibility_.LongestRunMs(QuestionsPerRunLocked());
-    store_->Rollover(current.id, winner, now, finished, keepCreditsSince);
+    try {
+        store_->Rollover(current.id, winner, now, finished, keepCreditsSince);
+    } catch (const PeriodEndedElsewhere&) {
+        return TakePeriodEndedElsewhereLocked(current);
+    }
     periodId_ = current.id;
     plannedEndMs_ = current.endMs;
     index_.Clear();

@@ -106,6 +106,10 @@ public:
     // Ends a period that is over even when no player calls; the server calls it every second.
     void Tick();
 
+    // Players another server on the same database wrote (server/ChangeFeed.h): their records
+    // in memory become these, and they move in the index. `complete`: these are every player.
+    void ApplyStoredPlayers(std::vector<PlayerRecord> players, bool complete);
+
     const Settings& GetSettings() const { return settings_; }
 
 private:
@@ -130,6 +134,9 @@ private:
     void LoadQuestionsLocked();
     int QuestionsPerRunLocked() const;
     void SaveRefusalsLocked();
+    // server/RatingServiceFeed.cpp: the players as other servers on the database wrote them.
+    void TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, bool complete);
+    void TakePeriodEndedElsewhereLocked(const PeriodInfo& current);
 
     Settings settings_;
     std::unique_ptr<Store> store_;

@@ -61,6 +61,13 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A rollover refused because another server on the same database already ended the period
+// (its new period is the one recorded): nothing was written. The rules take that server's
+// outcome (its winner, the zeroed scores) from the store.
+struct PeriodEndedElsewhere : StoreError {
+    using StoreError::StoreError;
+};
+
 // The writes of a group commit (Store::Commit), each one of the single writes below.
 struct PlayerWrite {
     PlayerRecord player;  // the whole record, credits included
