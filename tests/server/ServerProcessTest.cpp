@@ -180,16 +180,15 @@ TEST_F(ServerProcessTest, TheOperatorSeesTheRefusedScores) {
     const json status = json::parse(HttpRequest(port, "GET", "/admin/status", "", "Bearer op").body);
     EXPECT_EQ(status["refusedScores"]["implausible"], 1) << status.dump();
     EXPECT_EQ(status["refusedScores"]["checkValue"], 1) << status.dump();
-    // The command line reads them from the file, where the server's tick puts them.
+    // The command line reads them from the file, where the server's tick puts them: a tick
+    // between the two refusals writes the first alone, so wait for both.
+    const std::string expected = "refused scores:   1 implausible, 1 with a wrong check value, 0 while closed, 0 other";
     std::string line;
-    for (int i = 0; i < 100 && line.find("1 implausible") == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && line.find(expected) == std::string::npos; ++i) {
         line = RunServerCommand(AdminArguments({"status"})).out;
-        if (line.find("1 implausible") == std::string::npos)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (line.find(expected) == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_NE(line.find("refused scores:   1 implausible, 1 with a wrong check value, 0 while closed, 0 other"),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(expected), std::string::npos) << line;
 }
 
 TEST_F(ServerProcessTest, ThePublishedQuestionListDecryptsWithOpensslToTheSeed) {
