@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace ZumiDataModel {
 
@@ -34,6 +33,7 @@ class User {
 
   // {"guid":...,"Name":...,"Score":...,"City":...,"Number":...} with no whitespace;
   // absent strings are null, Score always has a decimal point or an exponent (120.0).
+  // Written by wire::PlayerRecordJson, the one writer of the record.
   std::string ToJson() const;
 
  private:
@@ -42,9 +42,5 @@ class User {
   int time = 0;
   int Attempts = 0;
 };
-
-// The winner form's record: {"guid":...,"Name":...,"City":...,"Number":...}, all strings.
-std::string WinnerJson(std::string_view guid, std::string_view name, std::string_view city,
-                       std::string_view number);
 
 }  // namespace ZumiDataModel

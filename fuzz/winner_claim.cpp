@@ -1,6 +1,6 @@
 // The winner's claim as the hub reads it ("SetWinner"), then taken by the rules for a player who
 // has won: either refused with a message for the player or stored, never anything else. A form
-// read back is written again as the game writes it (ZumiDataModel::WinnerJson) and read once
+// read back is written again as the game writes it (wire::WinnerJson) and read once
 // more: the second reading must give the same form.
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 #include "FuzzCheck.h"
 #include "MemoryStore.h"
-#include "datamodel/User.h"
 #include "server/HubError.h"
 #include "server/PlayerText.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
+#include "wire/PlayerRecord.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     const server::WinnerText again = server::ParseWinnerText(
-        nlohmann::json(ZumiDataModel::WinnerJson(winner.guid, winner.name, winner.city, winner.number)));
+        nlohmann::json(wire::WinnerJson(winner.guid, winner.name, winner.city, winner.number)));
     ZUMI_FUZZ_CHECK(again.guid == winner.guid && again.name == winner.name && again.city == winner.city &&
                     again.number == winner.number);
 

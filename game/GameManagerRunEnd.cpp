@@ -10,7 +10,6 @@
 #include <string>
 
 #include "audio/SoundController.h"
-#include "datamodel/User.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/InputField.h"
@@ -23,6 +22,7 @@
 #include "quiz/QuizView.h"
 #include "screens/UIController.h"
 #include "shared/Statistic.h"
+#include "wire/PlayerRecord.h"
 
 namespace game {
 
@@ -295,7 +295,7 @@ engine::Task<void> GameManager::SendWinnerFlow() {
   user.Name = name;
   user.City = town;
   user.Number = number;
-  co_await Hub().Invoke<void>("SetWinner", ZumiDataModel::WinnerJson(guid, name, town, number));
+  co_await Hub().Invoke<void>("SetWinner", wire::WinnerJson(guid, name, town, number));
   UIController->SendPobedaSecondOff();
   steps::SetInteractable(UIController->Pobeda, false);
   WinnerYes = false;

@@ -71,17 +71,6 @@ TEST(UserJson, MalformedUtf8StillGivesValidJson) {
   EXPECT_EQ(nlohmann::json::parse(json)["Name"], "bad\xEF\xBF\xBD");
 }
 
-TEST(WinnerJson, AllFourValuesAreStringsWithNoScore) {
-  EXPECT_EQ(ZumiDataModel::WinnerJson("", "", "", ""),
-            R"({"guid":"","Name":"","City":"","Number":""})");
-  const std::string json =
-      ZumiDataModel::WinnerJson("abc", "Иван \"Ваня\" \\", "Москва", "89001234567");
-  EXPECT_EQ(json, R"({"guid":"abc","Name":"Иван \"Ваня\" \\","City":"Москва","Number":"89001234567"})");
-  const auto parsed = nlohmann::json::parse(json);
-  EXPECT_EQ(parsed["Name"], "Иван \"Ваня\" \\");
-  EXPECT_FALSE(parsed.contains("Score"));
-}
-
 TEST(UserOrder, ComparesByScoreAscending) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {

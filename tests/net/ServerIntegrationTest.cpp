@@ -8,6 +8,7 @@
 
 #include "datamodel/User.h"
 #include "wire/PayloadCipher.h"
+#include "wire/PlayerRecord.h"
 #include "net/HubConnection.h"
 #include "tests/support/AwaitFuture.h"
 #include "tests/support/ServerProcess.h"
@@ -196,7 +197,7 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   EXPECT_EQ(Call<std::vector<float>>("GetTop10Scores"), std::vector<float>(10, 0.0f));
 
   // The claim.
-  const std::string claim = ZumiDataModel::WinnerJson("5f0c1a5e-8d2b-4c7e-9b1a-2f3d4e5a6b7c", "Иван", "Казань",
+  const std::string claim = wire::WinnerJson("5f0c1a5e-8d2b-4c7e-9b1a-2f3d4e5a6b7c", "Иван", "Казань",
                                                       "+79001234567");
   Call<void>("SetWinner", claim);
   EXPECT_FALSE(Call<bool>("CheckWinner", u));

@@ -10,8 +10,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "wire/PayloadCipher.h"
 #include "server/ServerLog.h"
+#include "wire/PayloadCipher.h"
+#include "wire/PlayerRecord.h"
 
 namespace servertest {
 
@@ -42,8 +43,7 @@ server::Settings TestSettings(const TempFolder& dir) {
 }
 
 std::string UserText(const std::string& guid, double score) {
-    return nlohmann::json{{"guid", guid}, {"Name", "Player"}, {"Score", score}, {"City", nullptr}, {"Number", nullptr}}
-        .dump();
+    return wire::PlayerRecordJson({guid, "Player", static_cast<float>(score), std::nullopt, std::nullopt});
 }
 
 server::PlayerText Player(const std::string& guid, double score) {

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "wire/PayloadCipher.h"
 #include "tools/hubload/LoopbackTarget.h"
+#include "wire/PayloadCipher.h"
+#include "wire/PlayerRecord.h"
 
 namespace hubload {
 namespace {
@@ -96,7 +97,8 @@ std::string PlayerGuid(uint32_t tag, int64_t index) {
 }
 
 std::string PlayerRecordText(const std::string& guid, int64_t score) {
-    return json{{"guid", guid}, {"Name", "Load"}, {"Score", score}, {"City", nullptr}, {"Number", nullptr}}.dump();
+    // The record as the game writes it, its score a single-precision number.
+    return wire::PlayerRecordJson({guid, "Load", static_cast<float>(score), std::nullopt, std::nullopt});
 }
 
 json Arguments(Method method, const std::string& guid, int64_t score, std::string_view payloadKey) {
