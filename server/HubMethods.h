@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +26,26 @@ struct InvocationOutcome {
 // Method names match without regard to case, as hub servers usually do.
 class HubMethods {
 public:
+    // The outcome of a call that completes later; called once, on the rules' writer thread.
+    using Deferred = std::function<void(InvocationOutcome)>;
+
     // `metrics`, when given, counts every call by method and outcome, with its time.
     explicit HubMethods(RatingService& rating, Metrics* metrics = nullptr) : rating_(rating), metrics_(metrics) {}
+    // A read, and every refusal, completes at once: the outcome is returned. A change completes
+    // once its write is on disk: nullopt is returned and `later` gets the outcome (unless the
+    // write was stored before this returned: then the outcome is returned and `later` unused).
+    std::optional<InvocationOutcome> Invoke(const std::string& target, const nlohmann::json& arguments,
+                                            Deferred later) const;
+    // The same, waiting for a change's write.
     InvocationOutcome Invoke(const std::string& target, const nlohmann::json& arguments) const;
 
     // The methods' names, in the order Metrics counts them.
     static std::vector<std::string> Names();
 
 private:
-    InvocationOutcome Run(const std::string& target, const nlohmann::json& arguments, std::size_t& index) const;
+    struct Call;
+    std::optional<InvocationOutcome> Run(const std::string& target, const nlohmann::json& arguments,
+                                         const std::shared_ptr<Call>& call) const;
 
     RatingService& rating_;
     Metrics* metrics_;

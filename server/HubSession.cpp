@@ -17,10 +17,17 @@ std::string Dump(const json& message) {
     return text;
 }
 
+std::string CompletionFrame(const std::string& id, const InvocationOutcome& outcome) {
+    json completion = {{"type", static_cast<int>(wire::MessageType::Completion)}, {"invocationId", id}};
+    if (!outcome.ok) completion["error"] = outcome.error;
+    else if (outcome.hasResult) completion["result"] = outcome.result;
+    return Dump(completion);
+}
+
 }  // namespace
 
-HubSession::HubSession(const HubMethods& methods, std::size_t maxMessageBytes)
-    : methods_(methods), maxMessageBytes_(maxMessageBytes) {}
+HubSession::HubSession(const HubMethods& methods, std::size_t maxMessageBytes, Sender later)
+    : methods_(methods), maxMessageBytes_(maxMessageBytes), later_(std::move(later)) {}
 
 std::string HubSession::PingFrame() { return Dump({{"type", static_cast<int>(wire::MessageType::Ping)}}); }
 
@@ -108,10 +115,7 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
 
     auto complete = [&](const InvocationOutcome& outcome) {
         if (!hasId) return;  // a non-blocking call gets nothing back, errors included
-        json completion = {{"type", static_cast<int>(wire::MessageType::Completion)}, {"invocationId", id}};
-        if (!outcome.ok) completion["error"] = outcome.error;
-        else if (outcome.hasResult) completion["result"] = outcome.result;
-        reply.frames.push_back(Dump(completion));
+        reply.frames.push_back(CompletionFrame(id, outcome));
     };
     auto refuse = [&](const std::string& error) {
         InvocationOutcome outcome;
@@ -133,7 +137,12 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
             if (const auto streams = message.find("streamIds");
                 streams != message.end() && streams->is_array() && !streams->empty())
                 return refuse("Streaming arguments are not supported.");
-            complete(methods_.Invoke(target->get<std::string>(), *arguments));
+            if (!later_) return complete(methods_.Invoke(target->get<std::string>(), *arguments));
+            const auto now = methods_.Invoke(target->get<std::string>(), *arguments,
+                                             [send = later_, hasId, id](InvocationOutcome outcome) {
+                                                 if (hasId) send(CompletionFrame(id, outcome));
+                                             });
+            if (now) complete(*now);
             return;
         }
         case wire::MessageType::StreamInvocation:

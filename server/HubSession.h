@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,14 @@ class HubMethods;
 // One hub connection's protocol, apart from the transport: the JSON handshake, then hub
 // messages in, completions out. Fed one WebSocket text message at a time; answers with whole
 // records (each ends with the record separator) to send, each as its own WebSocket message.
+//
+// A change's completion comes once its write is on disk. With a `later` sender it is handed to
+// `later` then, from another thread (the transport takes it to its connection); without one the
+// session waits for it and returns it with the reply.
 class HubSession {
 public:
-    HubSession(const HubMethods& methods, std::size_t maxMessageBytes);
+    using Sender = std::function<void(std::string frame)>;
+    HubSession(const HubMethods& methods, std::size_t maxMessageBytes, Sender later = {});
 
     struct Reply {
         std::vector<std::string> frames;
@@ -39,6 +45,7 @@ private:
 
     const HubMethods& methods_;
     std::size_t maxMessageBytes_;
+    Sender later_;
     std::string pending_;
     bool handshakeDone_ = false;
     bool closed_ = false;

@@ -84,9 +84,13 @@ ScoreRefusals LoadRefusals(Store& store) {
     return refusals;
 }
 
-void StoreRefusals(Store& store, const ScoreRefusals& refusals) {
+void StoreRefusals(Store& store, const ScoreRefusals& refusals) { store.Commit(RefusalWrites(refusals)); }
+
+std::vector<StoreWrite> RefusalWrites(const ScoreRefusals& refusals) {
+    std::vector<StoreWrite> writes;
     for (const auto& key : kRefusalKeys)
-        store.SetMeta(std::string("refused.") + key.name, std::to_string(refusals.*key.field));
+        writes.emplace_back(MetaWrite{std::string("refused.") + key.name, std::to_string(refusals.*key.field)});
+    return writes;
 }
 
 nlohmann::json RefusalsJson(const ScoreRefusals& refusals) {

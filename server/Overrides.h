@@ -39,6 +39,8 @@ int PublishQuestionList(Store& store, const std::string& plainJson, int64_t nowM
 // The counts of refused scores, kept as meta "refused.<reason>".
 ScoreRefusals LoadRefusals(Store& store);
 void StoreRefusals(Store& store, const ScoreRefusals& refusals);
+// The same as writes for a group commit.
+std::vector<StoreWrite> RefusalWrites(const ScoreRefusals& refusals);
 nlohmann::json RefusalsJson(const ScoreRefusals& refusals);
 
 // The winners and their claims as the operator sees them (contact data included: for the

@@ -219,6 +219,8 @@ void RatingServer::Stop() {
     i.io->stop();
     for (auto& t : i.threads) t.join();
     i.threads.clear();
+    // Completions still on their way from the rules' writer are posted before the context goes.
+    i.rating->Flush();
     i.acceptor.reset();
     i.ruleTimer.reset();
     i.acceptPause.reset();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,12 +17,22 @@
 #include "server/ScorePlausibility.h"
 #include "server/Settings.h"
 #include "server/Store.h"
+#include "server/StoreWriter.h"
 
 namespace server {
 
+// a / b rounded toward minus infinity.
+int64_t FloorDiv(int64_t a, int64_t b);
+
 // The tournament's rules: players, places, attempts, ad attempts, rating periods and winners.
-// One method per hub method; a refusal throws HubError. Thread-safe: every call holds one lock,
-// and every change is in the store before the call returns.
+// One method per hub method; a refusal throws HubError before anything changes.
+//
+// Thread-safe. The state lives in memory behind one reader-writer lock: reads share it, a change
+// holds it alone for the microseconds it takes to change the memory and queue its write. One
+// writer thread (StoreWriter) owns the store and commits what was queued in groups; a change is
+// answered only once its write is on disk. Reads never wait for the disk: they answer from
+// memory what the changes before them made (a change another player has not yet been answered
+// for included).
 //
 // Periods run from the tournament's start, each `periodMs` long (the last one cut at the end).
 // When a period ends, its first place (with a score above zero) becomes the winner and every
@@ -29,11 +40,18 @@ namespace server {
 // the start without a winner. After the end scores are kept but nobody wins any more.
 class RatingService {
 public:
+    // The answer of a change: once it is on disk (nullptr) or could not be stored; called on the
+    // writer's thread. Without one (the default) a change returns once it is on disk instead.
+    using Written = StoreWriter::Written;
+
     RatingService(Settings settings, std::unique_ptr<Store> store, std::shared_ptr<const Clock> clock);
+    ~RatingService();
+    RatingService(const RatingService&) = delete;
+    RatingService& operator=(const RatingService&) = delete;
 
     // The hub methods.
     std::string CheckUser(const PlayerText& user);
-    void Registration(const PlayerText& user);
+    void Registration(const PlayerText& user, Written done = {});
     int32_t GetRating(const PlayerText& user);
     float CountUsers();
     float TOPScore();
@@ -47,12 +65,12 @@ public:
     bool GetChampionshipStatus();
     int32_t GetAdsAttemps(const PlayerText& user);
     int32_t GetMaxAddsAttempts();
-    void ReduceAdsAttempt(const PlayerText& user);
-    void AugmentAttempt(const PlayerText& user);
-    void ReduceAttempt(const PlayerText& user);
-    void SetScore(const PlayerText& user, const std::string& encryptedScore);
+    void ReduceAdsAttempt(const PlayerText& user, Written done = {});
+    void AugmentAttempt(const PlayerText& user, Written done = {});
+    void ReduceAttempt(const PlayerText& user, Written done = {});
+    void SetScore(const PlayerText& user, const std::string& encryptedScore, Written done = {});
     void CheckRating(const PlayerText& user);
-    void SetWinner(const WinnerText& winner);
+    void SetWinner(const WinnerText& winner, Written done = {});
 
     // The web service.
     int QuestionsVersion();
@@ -103,8 +121,14 @@ public:
     };
     TournamentPreview PreviewTournament(const TournamentChange& change);
 
-    // Ends a period that is over even when no player calls; the server calls it every second.
+    // Ends a period that is over even when no player calls, and keeps the refused scores' counts;
+    // the server calls it every second. The operator's changes made with the command line are
+    // taken by the writer's thread, which looks for them once a second.
     void Tick();
+    // Waits until every change made so far is on disk and answered.
+    void Flush();
+    // False while the store refuses writes (changes are refused meanwhile; reads go on).
+    bool StoreHealthy() const;
 
     // Players another server on the same database wrote (server/ChangeFeed.h): their records
     // in memory become these, and they move in the index. `complete`: these are every player.
@@ -113,6 +137,17 @@ public:
     const Settings& GetSettings() const { return settings_; }
 
 private:
+    // A player as the rules hold it: the stored record, whose score (and run credits) belong to
+    // the rating period `period` counts; an older one's score is 0 as of that period's rollover.
+    struct Player {
+        PlayerRecord record;
+        uint64_t period = 0;
+    };
+    struct Questions {
+        int version = 0;
+        int count = 0;
+        std::optional<std::string> encrypted;
+    };
     struct PeriodInfo {
         std::string id;            // "before", "after" or "p:<start ms>"
         bool inTournament = false; // a period that can have a winner
@@ -120,43 +155,71 @@ private:
         bool ended = false;        // after the tournament's end
     };
 
-    void RefreshLocked();
+    // A hub method that reads: the period brought up to date, then `read(now)` under the shared lock.
+    template <class F>
+    auto Read(F&& read);
+    // A hub method that may change: `change(now)` under the lock held alone returns the write to
+    // queue (nullopt: nothing to store); the answer follows the commit of it and of everything
+    // queued before it.
+    template <class F>
+    void Change(Written done, F&& change);
+
+    // Periods (RatingServicePeriods.cpp).
+    void KeepPeriod(int64_t now);
+    void ForgetPeriodSpanLocked();
     void AdvanceLocked(int64_t now);
+    void RollOverLocked(const PeriodInfo& next, int64_t now);
     PeriodInfo PeriodAt(int64_t now) const;
     static PeriodInfo PeriodUnder(const LiveRules& rules, int64_t now);
     static PeriodNow NowOf(const PeriodInfo& info, int64_t now);
     LiveRules RulesAfter(const TournamentChange& change) const;
     PeriodRecord FinishedPeriodLocked(int64_t startMs, int64_t now) const;
-    PlayerRecord& Require(const std::string& guid);
+
+    // Players.
+    const Player& Require(const std::string& guid) const;
+    PlayerRecord CurrentRecordLocked(const Player& player) const;
+    int64_t ScoreOf(const Player& player) const { return player.period == periodSerial_ ? player.record.score : 0; }
     void NormaliseLocked(PlayerRecord& player, int64_t now) const;
     int64_t AdDayAt(int64_t now) const;
-    void SaveLocked(const PlayerRecord& player);
-    void LoadQuestionsLocked();
+    StoreWrite SaveLocked(const PlayerRecord& player);
+
+    // The writer's side.
+    void SaveRefusals();
+    void OnChangedElsewhere(Store& store);
+    Questions PrepareQuestions(const std::optional<QuestionRelease>& latest) const;
     int QuestionsPerRunLocked() const;
-    void SaveRefusalsLocked();
     // server/RatingServiceFeed.cpp: the players as other servers on the database wrote them.
     void TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, bool complete);
-    void TakePeriodEndedElsewhereLocked(const PeriodInfo& current);
+    // On the writer's thread: another server ended the period first (its rollover was refused).
+    void OnPeriodEndedElsewhere(Store& store);
 
     Settings settings_;
     std::unique_ptr<Store> store_;
     std::shared_ptr<const Clock> clock_;
 
-    std::mutex mutex_;
+    mutable std::shared_mutex mutex_;
     LiveRules rules_;
-    std::unordered_map<std::string, PlayerRecord> players_;
+    std::unordered_map<std::string, Player> players_;
     // players_ by player id (its nodes never move, and no player is ever removed)
-    std::unordered_map<int64_t, const PlayerRecord*> byId_;
+    std::unordered_map<int64_t, const Player*> byId_;
+    int64_t nextPlayerId_ = 1;
     RankIndex index_;
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;
-    std::optional<int64_t> plannedEndMs_;  // of the running period, as last seen
-    int questionsVersion_ = 0;
-    int questionsInList_ = 0;
-    std::optional<std::string> encryptedQuestions_;
+    uint64_t periodSerial_ = 0;               // rollovers since the start
+    std::vector<int64_t> keepCreditsSince_;   // per rollover (by serial): credits started earlier went
+    int64_t rolloverAtMs_ = 0;                // of the last rollover
+    std::optional<int64_t> plannedEndMs_;     // of the running period, as last seen
+    // The running period's span [from, until) under the rules in force: a call inside it needs
+    // no look at the period (and so no lock held alone).
+    std::atomic<int64_t> periodFromMs_{0};
+    std::atomic<int64_t> periodUntilMs_{0};
+    Questions questions_;
     ScorePlausibility plausibility_;
     ScoreRefusals refusals_;
     bool refusalsChanged_ = false;
+    // Last: it stops (committing what is queued) before the state it reports to goes.
+    std::unique_ptr<StoreWriter> writer_;
 };
 
 }  // namespace server

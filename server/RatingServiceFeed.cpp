@@ -7,53 +7,61 @@
 namespace server {
 
 void RatingService::ApplyStoredPlayers(std::vector<PlayerRecord> players, bool complete) {
-    const std::lock_guard lock(mutex_);
+    const std::unique_lock lock(mutex_);
     TakeStoredPlayersLocked(players, complete);
 }
 
+// The stored records are as of the period running now (whoever ended the last one has reset them).
 void RatingService::TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, bool complete) {
     for (PlayerRecord& stored : players) {
+        nextPlayerId_ = std::max(nextPlayerId_, stored.id + 1);
         const auto found = players_.find(stored.guid);
         if (found == players_.end()) {
             const int64_t id = stored.id;
             const int64_t score = stored.score;
             const int64_t reachedAt = stored.scoredAtMs;
             std::string guid = stored.guid;
-            const auto placed = players_.emplace(std::move(guid), std::move(stored)).first;
+            const auto placed = players_.emplace(std::move(guid), Player{std::move(stored), periodSerial_}).first;
             byId_[id] = &placed->second;
             if (!complete) index_.Set(id, score, reachedAt);
             continue;
         }
-        PlayerRecord& held = found->second;
-        if (held.id != stored.id) {
+        Player& held = found->second;
+        if (held.record.id != stored.id) {
             // Not expected (a guid keeps its row), but never leave the index pointing at nothing.
-            index_.Remove(held.id);
-            byId_.erase(held.id);
+            index_.Remove(held.record.id);
+            byId_.erase(held.record.id);
             byId_[stored.id] = &held;
         }
-        held = std::move(stored);
-        if (!complete) index_.Set(held.id, held.score, held.scoredAtMs);
+        held.record = std::move(stored);
+        held.period = periodSerial_;
+        if (!complete) index_.Set(held.record.id, held.record.score, held.record.scoredAtMs);
     }
     if (complete) {
         // One sorted load instead of a move each: a complete read is every player.
         std::vector<RankIndex::Loaded> ranked;
         ranked.reserve(players_.size());
-        for (const auto& [guid, player] : players_) ranked.push_back({player.id, player.score, player.scoredAtMs});
+        for (const auto& [guid, player] : players_)
+            ranked.push_back({player.record.id, ScoreOf(player),
+                              player.period == periodSerial_ ? player.record.scoredAtMs : rolloverAtMs_});
+        writer_->Retire(std::make_shared<RankIndex>(std::move(index_)));
+        index_ = RankIndex();
         index_.Load(std::move(ranked));
     }
 }
 
-void RatingService::TakePeriodEndedElsewhereLocked(const PeriodInfo& current) {
-    // Another server ended the period first and decided its winner: take its outcome (zeroed
-    // scores, the credits it kept, the winner) as stored, rather than doing it again here.
-    periodId_ = current.id;
-    plannedEndMs_ = current.endMs;
-    std::vector<PlayerRecord> stored = store_->LoadPlayers();
+// Another server ended the period first and decided its winner: its outcome (zeroed scores, the
+// credits it kept, the winner) is taken as stored, rather than done again here. Our own end of
+// it, already in memory, is replaced.
+void RatingService::OnPeriodEndedElsewhere(Store& store) {
+    std::vector<PlayerRecord> stored = store.LoadPlayers();
+    const auto winners = store.Winners();
+    const std::unique_lock lock(mutex_);
     TakeStoredPlayersLocked(stored, true);
     unclaimedWins_.clear();
-    for (const auto& winner : store_->Winners())
+    for (const auto& winner : winners)
         if (!winner.claim) ++unclaimedWins_[winner.guid];
-    ServerLog::Info("rating period changed to " + current.id + " by another server on the database");
+    ServerLog::Info("rating period changed to " + periodId_ + " by another server on the database");
 }
 
 }  // namespace server

@@ -18,10 +18,18 @@ WebSocketSession::WebSocketSession(Socket&& socket, TransportContext& context, s
     : ws_(std::move(socket)),
       timer_(ws_.get_executor()),
       context_(context),
-      hub_(*context.methods, context.settings.maxMessageBytes),
       token_(std::move(token)) {}
 
 void WebSocketSession::Run(Request request) {
+    // A change's completion comes from the rules' writer thread once its write is on disk.
+    hub_.emplace(*context_.methods, context_.settings.maxMessageBytes, [weak = weak_from_this()](std::string frame) {
+        const auto self = weak.lock();
+        if (!self) return;
+        asio::post(self->ws_.get_executor(), [self, frame = std::move(frame)]() mutable {
+            self->Queue(std::move(frame));
+            self->FlushOrClose();
+        });
+    });
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -69,7 +77,7 @@ void WebSocketSession::OnRead(beast::error_code ec, std::size_t) {
     buffer_.consume(buffer_.size());
     if (message_.size() > context_.settings.maxMessageBytes) {
         message_.clear();
-        Apply(hub_.OnOversizedMessage());
+        Apply(hub_->OnOversizedMessage());
         return;  // no more reading: the connection is closing
     }
     if (ws_.is_message_done()) {
@@ -85,7 +93,7 @@ void WebSocketSession::OnRead(beast::error_code ec, std::size_t) {
 // that serves the others. The message itself stays out of the log: it may hold contact data.
 HubSession::Reply WebSocketSession::Handle(const std::string& text) {
     try {
-        return hub_.OnMessage(text);
+        return hub_->OnMessage(text);
     } catch (const std::exception&) {
         ServerLog::Error("a hub message could not be handled; its connection is closed");
         HubSession::Reply reply;
@@ -171,7 +179,7 @@ void WebSocketSession::OnTick() {
     if ((writing_ || closing_) && elapsed(writeStarted_) >= s.writeTimeoutMs)
         return Drop("a write waited " + std::to_string(elapsed(writeStarted_)) + " ms");
     if (!closeAfterWrites_ && !closing_) {
-        if (!hub_.HandshakeDone()) {
+        if (!hub_->HandshakeDone()) {
             if (elapsed(started_) >= s.handshakeTimeoutMs) {
                 Queue(HubSession::HandshakeErrorFrame("Handshake was canceled."));
                 closeAfterWrites_ = true;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -56,7 +57,7 @@ private:
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
     boost::asio::steady_timer timer_;
     TransportContext& context_;
-    HubSession hub_;
+    std::optional<HubSession> hub_;  // made in Run(), where the session can hand itself to it
     std::string token_;
 
     boost::beast::flat_buffer buffer_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "server/RankIndex.h"
@@ -68,6 +69,70 @@ TEST(RankIndexTest, LoadingAllPlayersAtOnceRanksThemAsSettingEachDoes) {
     oneByOne.Set(5, 50, 0);
     EXPECT_EQ(loaded.PlaceOf(5), 1u);
     EXPECT_EQ(loaded.AtPlace(2)->playerId, oneByOne.AtPlace(2)->playerId);
+}
+
+// A period's end: every player at 0 at once. The index must rank exactly as if each had been set
+// to 0 one by one, through every mix of changes after it (and after another reset), including
+// new players at the reset's very moment and ids that come out of order.
+TEST(RankIndexTest, AResetOfEveryPlayerRanksAsSettingEachToZeroDoes) {
+    struct Key {
+        int64_t score, at, id;
+        bool operator<(const Key& o) const {
+            if (score != o.score) return score > o.score;
+            if (at != o.at) return at < o.at;
+            return id < o.id;
+        }
+    };
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        RankIndex index;
+        std::map<int64_t, Key> model;
+        int64_t nextId = 1;
+        int64_t clock = 1000;
+        auto set = [&](int64_t id, int64_t score, int64_t at) {
+            index.Set(id, score, at);
+            model[id] = Key{score, at, id};
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int what = std::uniform_int_distribution<int>(0, 99)(random);
+            clock += std::uniform_int_distribution<int>(0, 2)(random);
+            if (what < 3) {
+                auto garbage = index.ResetAll(clock);
+                for (auto& [id, key] : model) key = Key{0, clock, id};
+            } else if (what < 20 || model.empty()) {
+                set(nextId++, 0, clock);  // a new player (sometimes at the reset's moment)
+            } else if (what < 22) {
+                // an id below the highest, as an import might give
+                const int64_t id = -std::uniform_int_distribution<int64_t>(1, 1000)(random);
+                if (!model.count(id)) set(id, std::uniform_int_distribution<int64_t>(0, 3)(random), clock);
+            } else if (what < 25) {
+                auto it = std::next(model.begin(), std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random));
+                index.Remove(it->first);
+                model.erase(it);
+            } else {
+                auto it = std::next(model.begin(), std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random));
+                set(it->first, it->second.score + std::uniform_int_distribution<int64_t>(0, 3)(random), clock);
+            }
+            if (step % 20 != 0) continue;
+            std::vector<Key> order;
+            for (const auto& [id, key] : model) order.push_back(key);
+            std::sort(order.begin(), order.end());
+            ASSERT_EQ(index.Size(), order.size());
+            for (std::size_t place = 1; place <= order.size(); ++place) {
+                ASSERT_EQ(index.PlaceOf(order[place - 1].id), place);
+                const auto at = index.AtPlace(place);
+                ASSERT_TRUE(at.has_value());
+                ASSERT_EQ(at->playerId, order[place - 1].id);
+                ASSERT_EQ(at->score, order[place - 1].score);
+            }
+            EXPECT_FALSE(index.AtPlace(order.size() + 1).has_value());
+            const auto top = index.Top(10);
+            ASSERT_EQ(top.size(), std::min<std::size_t>(10, order.size()));
+            for (std::size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i].playerId, order[i].id);
+            EXPECT_FALSE(index.Contains(nextId));
+        }
+    }
 }
 
 }  // namespace

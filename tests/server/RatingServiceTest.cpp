@@ -270,7 +270,8 @@ TEST_F(RatingServiceTest, TheOperatorsCommandLineIsSeenByARunningService) {
     server::SqliteStore other(settings.databasePath);
     server::StoreRatingOpen(other, false);
     server::StoreVersionOfApp(other, 9);
-    EXPECT_FALSE(rating->GetAccess());
+    // Taken by the writer's look at the file, once a second.
+    EXPECT_TRUE(Eventually([&] { return !rating->GetAccess(); }));
     EXPECT_EQ(rating->VersionOfApp(), 9);
 }
 

@@ -239,7 +239,8 @@ TEST_F(ServerHardeningTest, ASecondServerOnTheSameFileRefusesToStartAndTheOperat
     EXPECT_EQ(status.exitCode, 0);
     EXPECT_NE(status.out.find("players:          1"), std::string::npos) << status.out;
     EXPECT_EQ(command({"app-version", "8"}).exitCode, 0);
-    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofapp").body, "8");
+    // The server looks at the file once a second.
+    EXPECT_TRUE(Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofapp").body == "8"; }));
 
     // Once the first has stopped, even by kill -9, the file is free again.
     first.Signal(SIGKILL);

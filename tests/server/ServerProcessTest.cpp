@@ -230,15 +230,16 @@ TEST_F(ServerProcessTest, TheOperatorsCommandsWorkOnTheFileOfARunningServer) {
     const RunResult published = RunServerCommand(AdminArguments({"publish-questions", (dir / "good.json").string()}));
     EXPECT_EQ(published.exitCode, 0);
     EXPECT_EQ(published.out, "published question list version 2\n");
-    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofquestions").body, "2");
+    // The server looks at the file once a second.
+    EXPECT_TRUE(Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofquestions").body == "2"; }));
 
     EXPECT_EQ(RunServerCommand(AdminArguments({"app-version", "5"})).exitCode, 0);
-    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofapp").body, "5");
+    EXPECT_TRUE(Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofapp").body == "5"; }));
     EXPECT_EQ(RunServerCommand(AdminArguments({"rating", "close"})).exitCode, 0);
     EXPECT_EQ(RunServerCommand(AdminArguments({"tournament", "2099-01-01T00:00:00Z", "none"})).exitCode, 0);
     HubTestClient client(port);
+    EXPECT_TRUE(Eventually([&] { return client.Invoke("GetChampionshipStatus", json::array())["result"] == true; }));
     EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], false);
-    EXPECT_EQ(client.Invoke("GetChampionshipStatus", json::array())["result"], true);
 
     const RunResult status = RunServerCommand(AdminArguments({"status"}));
     EXPECT_NE(status.out.find("tournament start: 2099-01-01T00:00:00Z"), std::string::npos) << status.out;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,18 @@ std::string UserText(const std::string& guid, double score = 0.0);
 server::PlayerText Player(const std::string& guid, double score = 0.0);
 // The check value of a score: its decimal text under the test key.
 std::string CheckValue(int64_t score, const std::string& key = kTestKey);
+
+// A running server takes the operator's command-line changes within about a second (it looks at
+// the file once a second): asks `check` again until it holds or `limit` has passed.
+template <class F>
+bool Eventually(F&& check, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // The repository's own files.
 std::filesystem::path SourceDir();

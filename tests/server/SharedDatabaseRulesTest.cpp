@@ -26,7 +26,14 @@ public:
         if (inner_.GetMeta("period") == newPeriodId) throw server::PeriodEndedElsewhere("the period has ended elsewhere");
         inner_.Rollover(newPeriodId, winner, atMs, finished, keepCreditsSinceMs);
     }
-    void Commit(const std::vector<server::StoreWrite>& writes) override { inner_.Commit(writes); }
+    // The rules' writer sends a period's end in a commit of its own.
+    void Commit(const std::vector<server::StoreWrite>& writes) override {
+        for (const auto& write : writes)
+            if (const auto* end = std::get_if<server::RolloverWrite>(&write);
+                end && inner_.GetMeta("period") == end->newPeriodId)
+                throw server::PeriodEndedElsewhere("the period has ended elsewhere");
+        inner_.Commit(writes);
+    }
     std::vector<server::PlayerRecord> LoadPlayers() override { return inner_.LoadPlayers(); }
     void InsertPlayer(server::PlayerRecord& player) override { inner_.InsertPlayer(player); }
     void UpdatePlayer(const server::PlayerRecord& player) override { inner_.UpdatePlayer(player); }
@@ -109,7 +116,9 @@ TEST_F(SharedDatabaseRulesTest, APeriodEndedByAnotherNodeHasOneWinnerThatEveryNo
 
     clock->Advance(7 * kDay);  // past the first period's end
     a->Tick();
+    a->Flush();
     b->Tick();  // too late: the period has ended, its winner decided
+    b->Flush();
 
     const auto winners = server::SqliteStore(settings.databasePath).Winners();
     ASSERT_EQ(winners.size(), 1u);

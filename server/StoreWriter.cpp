@@ -1,0 +1,169 @@
+#include "server/StoreWriter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "server/ServerLog.h"
+
+namespace server {
+
+StoreWriter::StoreWriter(Store& store, Hooks hooks, Options options)
+    : store_(store),
+      hooks_(std::move(hooks)),
+      options_(options),
+      lastRefresh_(std::chrono::steady_clock::now()) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+StoreWriter::~StoreWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void StoreWriter::Queue(StoreWrite write, Written done) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.emplace_back(PendingWrite{std::move(write), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void StoreWriter::After(Written done) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.emplace_back(PendingWrite{std::nullopt, std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void StoreWriter::Retire(std::shared_ptr<void> garbage) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(garbage));
+    }
+    wake_.notify_one();
+}
+
+void StoreWriter::Submit(Job job) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void StoreWriter::Flush() {
+    Call([](Store&) {});
+}
+
+bool StoreWriter::Healthy() const {
+    const std::lock_guard lock(mutex_);
+    return healthy_ && !lookFailed_;
+}
+
+void StoreWriter::Run() {
+    std::vector<PendingWrite> batch;
+    for (;;) {
+        std::deque<Item> items;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, options_.refreshEvery, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty() && stopping_) return;
+            items.swap(queue_);
+        }
+        // Writes next to each other go in one commit; other work waits for the writes before it.
+        for (Item& item : items) {
+            if (auto* write = std::get_if<PendingWrite>(&item)) {
+                const bool rollover = write->write && std::holds_alternative<RolloverWrite>(*write->write);
+                if (rollover) CommitBatch(batch);
+                batch.push_back(std::move(*write));
+                if (rollover || batch.size() >= options_.maxBatch) CommitBatch(batch);
+                continue;
+            }
+            CommitBatch(batch);
+            if (auto* job = std::get_if<Job>(&item)) (*job)(store_);
+            // Retired garbage goes here, with the item.
+        }
+        CommitBatch(batch);
+        items.clear();
+        RefreshIfDue();
+    }
+}
+
+void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
+    if (batch.empty()) return;
+    std::vector<StoreWrite> writes;
+    writes.reserve(batch.size());
+    for (PendingWrite& pending : batch)
+        if (pending.write) writes.push_back(std::move(*pending.write));
+    auto pause = std::chrono::milliseconds(10);
+    int failures = 0;
+    for (;;) {
+        try {
+            if (!writes.empty()) store_.Commit(writes);
+            break;
+        } catch (const PeriodEndedElsewhere&) {
+            // Only a period's end, alone in its commit, is refused so: take the other's instead.
+            try {
+                if (hooks_.periodEndedElsewhere) hooks_.periodEndedElsewhere(store_);
+            } catch (const std::exception& e) {
+                ServerLog::Error(std::string("taking the period another server ended failed: ") + e.what());
+            }
+            break;
+        } catch (const std::exception& e) {
+            if (failures++ == 0)
+                ServerLog::Error(std::string("storing ") + std::to_string(writes.size()) +
+                                 " writes failed; trying again until it works: " + e.what());
+            {
+                std::unique_lock lock(mutex_);
+                healthy_ = false;
+                // A server that stops gives up: what was not stored is not answered either.
+                if (wake_.wait_for(lock, pause, [this] { return stopping_; })) {
+                    const auto error = std::make_exception_ptr(StoreError("the server stopped before storing"));
+                    lock.unlock();
+                    for (PendingWrite& pending : batch)
+                        if (pending.done) pending.done(error);
+                    batch.clear();
+                    return;
+                }
+            }
+            pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+        }
+    }
+    if (failures > 0) {
+        ServerLog::Info("storing works again after " + std::to_string(failures) + " failed commits");
+        const std::lock_guard lock(mutex_);
+        healthy_ = true;
+    }
+    for (PendingWrite& pending : batch)
+        if (pending.done) pending.done(nullptr);
+    batch.clear();
+}
+
+void StoreWriter::RefreshIfDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRefresh_ < options_.refreshEvery) return;
+    lastRefresh_ = now;
+    bool changed = false;
+    try {
+        changed = store_.ChangedElsewhere();
+        const std::lock_guard lock(mutex_);
+        lookFailed_ = false;
+    } catch (const std::exception& e) {
+        const std::lock_guard lock(mutex_);
+        if (!lookFailed_) ServerLog::Error(std::string("the database does not answer: ") + e.what());
+        lookFailed_ = true;
+        return;
+    }
+    try {
+        if (changed && hooks_.changedElsewhere) hooks_.changedElsewhere(store_);
+    } catch (const std::exception& e) {
+        ServerLog::Error(std::string("reading the operator's changes failed: ") + e.what());
+    }
+}
+
+}  // namespace server
