@@ -5,7 +5,9 @@
 // with their "on"/"off" looks, and every button bound to its operation.
 //
 // Rects are in the portrait reference resolution (1080 x 1920, y down); every
-// layout number and colour is in InterfaceStyle below.
+// layout number and colour is in InterfaceStyle.h, a table per screen. The
+// screens are built in Interface*Screen(s).cpp, their buttons bound in
+// InterfaceBindings.cpp, the looks made in InterfaceLooks.cpp.
 //
 // What the scene still assigns afterwards (MainScene):
 //   UIController->GameManager, ->Quiz, ->SoundController, ->WebService;
@@ -21,7 +23,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/Color.h"
+#include "scenes/InterfaceStyle.h"
 
 namespace engine {
 class AnimatorController;
@@ -41,55 +43,6 @@ class UIController;
 }  // namespace screens
 
 namespace scenes {
-
-struct InterfaceStyle {
-  static constexpr float Width = 1080.0f;
-  static constexpr float Height = 1920.0f;
-  static constexpr float Margin = 60.0f;
-  static constexpr float PanelFadeSeconds = 0.25f;
-  static constexpr float MarkSeconds = 2.0f;
-  static constexpr float VerdictHoldSeconds = 0.9f;  // the quiz's last colours stay after a run's end
-  static constexpr float CrashViewSeconds = 1.3f;    // the crash in full view before the results fade in  // a winner-form mark or the no-ads mark stays this long
-
-  // Colours: a dark blue night, warm pizza orange for the calls to action.
-  static constexpr engine::Color Backdrop = engine::Color::FromBytes(18, 22, 48, 150);
-  static constexpr engine::Color Dim = engine::Color::FromBytes(8, 10, 24, 190);
-  static constexpr engine::Color Card = engine::Color::FromBytes(250, 247, 240, 255);
-  static constexpr engine::Color CardDark = engine::Color::FromBytes(34, 40, 78, 235);
-  static constexpr engine::Color Accent = engine::Color::FromBytes(255, 122, 26, 255);
-  static constexpr engine::Color AccentSoft = engine::Color::FromBytes(255, 196, 120, 255);
-  static constexpr engine::Color Good = engine::Color::FromBytes(46, 184, 114, 255);
-  static constexpr engine::Color Bad = engine::Color::FromBytes(224, 67, 59, 255);
-  static constexpr engine::Color Round = engine::Color::FromBytes(255, 255, 255, 60);
-  static constexpr engine::Color Ink = engine::Color::FromBytes(34, 34, 46, 255);
-  static constexpr engine::Color InkSoft = engine::Color::FromBytes(96, 98, 120, 255);
-  static constexpr engine::Color Light = engine::Color::FromBytes(255, 255, 255, 255);
-  static constexpr engine::Color FieldBack = engine::Color::FromBytes(255, 255, 255, 255);
-  static constexpr engine::Color QuizBack = engine::Color::FromBytes(0, 0, 0, 200);  // the quiz view's resting colour
-
-  static constexpr int TitleSize = 60;
-  static constexpr int HeadingSize = 46;
-  static constexpr int BodySize = 36;
-  static constexpr int SmallSize = 28;
-  static constexpr int ValueSize = 48;
-  static constexpr int BigValueSize = 120;
-  static constexpr int ButtonSize = 52;
-  static constexpr int IconSize = 56;
-  static constexpr int CaptionSize = 26;  // the smallest caption: 13 pixels at 540 x 960
-  static constexpr float DrawerButtonWidth = 150.0f;
-  static constexpr float DrawerButtonHeight = 140.0f;
-
-  // The run's screen: the quiz in the upper half, the runner in the lower half.
-  static constexpr float QuizX = 40.0f;
-  static constexpr float QuizWidth = 1000.0f;
-  static constexpr float TimerY = 248.0f;
-  static constexpr float QuestionY = 290.0f;
-  static constexpr float QuestionHeight = 230.0f;
-  static constexpr float AnswerY = 540.0f;
-  static constexpr float AnswerHeight = 130.0f;
-  static constexpr float AnswerStep = 146.0f;
-  static constexpr float QuizBottom = AnswerY + 2 * AnswerStep + AnswerHeight;  // 962: the world shows below
-};
 
 // Sorting orders of the thirteen canvases, bottom first.
 enum class InterfaceCanvas : int {
