@@ -49,7 +49,7 @@ TEST(PlayerRecordJson, IsTheTextTheHubReads) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlayerRecordJson(c.record), c.json);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(c.json)) << c.json;
+    EXPECT_TRUE(nlohmann::json::accept(c.json)) << c.json;
   }
 }
 
