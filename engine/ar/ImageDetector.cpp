@@ -143,8 +143,9 @@ struct ImageDetector::Impl {
     if (d.inliers < settings.minInliers || d.inliers < settings.minInlierShare * d.matches) {
       return {};
     }
-    const double up = 1.0 / searchScale;
-    return cv::Mat(cv::Matx33d(up, 0, 0, 0, up, 0, 0, 0, 1)) * h;
+    // From the searched frame's pixels to the full frame's (their centres meeting).
+    const double up = 1.0 / searchScale, t = (up - 1.0) / 2.0;
+    return cv::Mat(cv::Matx33d(up, 0, t, 0, up, t, 0, 0, 1)) * h;
   }
 
   bool Plausible(const std::vector<cv::Point2f>& seen, Detection& d) const {

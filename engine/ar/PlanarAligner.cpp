@@ -19,7 +19,14 @@ std::vector<cv::Point2f> SquareCorners(cv::Size size) {
   return {{0, 0}, {w, 0}, {w, h}, {0, h}};
 }
 
-cv::Matx33d Scaling(double s) { return {s, 0, 0, 0, s, 0, 0, 0, 1}; }
+// From reference pixels to those of a copy `s` times its size. Pixel centres meet
+// (x + 0.5) s - 0.5: a plain scaling would leave the copy's half a pixel astray.
+cv::Matx33d ToLevel(cv::Vec2d s) {
+  return {s[0], 0, (s[0] - 1.0) / 2.0, 0, s[1], (s[1] - 1.0) / 2.0, 0, 0, 1};
+}
+cv::Matx33d FromLevel(cv::Vec2d s) {
+  return {1 / s[0], 0, (1.0 - s[0]) / 2.0 / s[0], 0, 1 / s[1], (1.0 - s[1]) / 2.0 / s[1], 0, 0, 1};
+}
 
 }  // namespace
 
@@ -28,13 +35,14 @@ PlanarAligner::PlanarAligner(const cv::Mat& referenceGray, Settings settings) : 
   const cv::Size window(settings_.window, settings_.window);
   for (double scale = 1.0; std::min(size_.width, size_.height) * scale >= kSmallestLevel; scale /= kLevelStep) {
     Level level;
-    level.scale = scale;
-    if (scale == 1.0) {
+    // The size rounded to whole pixels, and the scales that map the reference exactly
+    // onto it (resize keeps a scale it is given even when the size is rounded).
+    const cv::Size size(static_cast<int>(std::lround(size_.width * scale)), static_cast<int>(std::lround(size_.height * scale)));
+    level.scale = {static_cast<double>(size.width) / size_.width, static_cast<double>(size.height) / size_.height};
+    if (size == size_) {
       level.gray = referenceGray.clone();
     } else {
-      cv::resize(referenceGray, level.gray, cv::Size(), scale, scale, cv::INTER_AREA);
-      // The size as rounded: the scale that maps the reference exactly onto it.
-      level.scale = static_cast<double>(level.gray.cols) / size_.width;
+      cv::resize(referenceGray, level.gray, size, 0, 0, cv::INTER_AREA);
     }
     // Points well inside: a window reaching past the picture's edge would see the table.
     const int margin = settings_.window / 2 + 1;
@@ -61,7 +69,7 @@ const PlanarAligner::Level& PlanarAligner::LevelFor(double extent) const {
 }
 
 bool PlanarAligner::Correct(const cv::Mat& frameGray, const Level& level, Result& result) {
-  const cv::Matx33d toFrame = result.homography * Scaling(1.0 / level.scale);
+  const cv::Matx33d toFrame = result.homography * FromLevel(level.scale);
   cv::perspectiveTransform(level.points, at_, toFrame);
   const float margin = static_cast<float>(settings_.window) / 2.0f;
   from_.clear();
@@ -122,7 +130,7 @@ bool PlanarAligner::Correct(const cv::Mat& frameGray, const Level& level, Result
     return false;
   }
   result.inliers = cv::countNonZero(inliers_);
-  result.homography = toFrame * cv::Matx33d(correction) * Scaling(level.scale);
+  result.homography = toFrame * cv::Matx33d(correction) * ToLevel(level.scale);
   return result.inliers >= settings_.minInliers && result.inliers >= settings_.minInlierShare * result.points;
 }
 
@@ -132,7 +140,7 @@ double PlanarAligner::Correlation(const cv::Mat& frameGray, const cv::Matx33d& h
   double extent = 0.0;
   for (int i = 0; i < 4; ++i) extent = std::max(extent, static_cast<double>(cv::norm(corners[i] - corners[(i + 1) % 4])));
   const Level& level = LevelFor(std::min(extent, static_cast<double>(kCheckSide)));
-  const cv::Matx33d toFrame = homography * Scaling(1.0 / level.scale);
+  const cv::Matx33d toFrame = homography * FromLevel(level.scale);
   cv::warpPerspective(frameGray, warped_, toFrame, level.gray.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                       cv::BORDER_CONSTANT, cv::Scalar(0));
   if (ones_.size() != frameGray.size()) {
@@ -158,9 +166,9 @@ double PlanarAligner::Correlation(const cv::Mat& frameGray, const cv::Matx33d& h
 PlanarAligner::Result PlanarAligner::Align(const cv::Mat& frameGray, const cv::Matx33d& guess, int passes) {
   Result result;
   result.homography = guess;
+  std::vector<cv::Point2f> corners, corrected;
+  cv::perspectiveTransform(SquareCorners(size_), corners, result.homography);
   for (int pass = 0; pass < passes; ++pass) {
-    std::vector<cv::Point2f> corners;
-    cv::perspectiveTransform(SquareCorners(size_), corners, result.homography);
     double extent = 0.0;
     for (int i = 0; i < 4; ++i) {
       if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return result;
@@ -168,6 +176,14 @@ PlanarAligner::Result PlanarAligner::Align(const cv::Mat& frameGray, const cv::M
     }
     if (!Correct(frameGray, LevelFor(extent), result)) {
       return result;
+    }
+    // A correction of less than this leaves nothing for another pass to mend.
+    cv::perspectiveTransform(SquareCorners(size_), corrected, result.homography);
+    double moved = 0.0;
+    for (int i = 0; i < 4; ++i) moved = std::max(moved, static_cast<double>(cv::norm(corrected[i] - corners[i])));
+    std::swap(corners, corrected);
+    if (moved < settings_.enough) {
+      break;
     }
   }
   result.correlation = Correlation(frameGray, result.homography);

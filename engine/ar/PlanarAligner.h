@@ -20,13 +20,14 @@ class PlanarAligner {
  public:
   struct Settings {
     int points = 100;          // corner points followed, at most, per size of the reference
-    int window = 15;           // the optical flow's window, pixels of the warped view
+    int window = 21;           // the optical flow's window, pixels of the warped view
     int flowLevels = 3;        // its pyramid above the warped view
     int largest = 320;         // the warped view's side at most (a large picture is worked on smaller)
     float pixels = 1.5f;       // a point farther than this from the fit (warped view's pixels) is left out
     int minInliers = 12;
     float minInlierShare = 0.5f;  // of the points that could be followed
     float minCorrelation = 0.55f;  // of the warped view with the reference, in the final check
+    float enough = 0.5f;       // frame pixels: a pass that moved no corner farther ends the passes
   };
 
   struct Result {
@@ -39,13 +40,14 @@ class PlanarAligner {
 
   PlanarAligner(const cv::Mat& referenceGray, Settings settings);
 
-  // `guess`: reference pixels to frame pixels. `passes` corrections, each from the
-  // last one's result (a guess a few pixels off needs two for the last tenth of a pixel).
+  // `guess`: reference pixels to frame pixels. Up to `passes` corrections, each from
+  // the last one's result (a guess some pixels off needs two for the last tenth of a
+  // pixel; a good one, one).
   Result Align(const cv::Mat& frameGray, const cv::Matx33d& guess, int passes);
 
  private:
   struct Level {
-    double scale = 1.0;  // of the reference
+    cv::Vec2d scale{1.0, 1.0};  // of the reference, across and down
     cv::Mat gray;
     std::vector<cv::Mat> pyramid;  // the optical flow's, built once
     std::vector<cv::Point2f> points;

@@ -81,22 +81,34 @@ float Spread(const std::vector<std::array<Vector2, 4>>& corners) {
 }
 
 TEST(TrackerTest, SteadyWhileTheBoxStandsStill) {
+  // A still box in dim light through a soft lens, the sensor's noise new in every frame.
   const SyntheticView views(Print().picture);
   FrameTracker tracker({Print()});
   std::vector<std::array<Vector2, 4>> raw, steadied;
+  float worst = 0.0f;
   for (std::uint32_t i = 0; i < 45; ++i) {
-    const ViewSpec spec = Still(i);
-    const auto& image = tracker.Process(views.Render(spec).picture, i / 30.0).front();
+    ViewSpec spec = Still(i);
+    spec.noise = 8.0f;
+    spec.blur = 1.0f;
+    spec.gain = 0.6f;
+    const auto frame = views.Render(spec);
+    const auto& image = tracker.Process(frame.picture, i / 30.0).front();
     ASSERT_TRUE(image.tracked) << "frame " << i;
     if (i < 15) continue;  // settled
     raw.push_back(image.detection.corners);
     std::array<Vector2, 4> c;
-    for (int k = 0; k < 4; ++k) c[k] = {image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
+    for (int k = 0; k < 4; ++k) {
+      c[k] = {image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
+      worst = std::max(worst, Vector2::Distance(c[k], frame.corners[k]));
+    }
     steadied.push_back(c);
   }
-  std::printf("corner wander while still: detected %.3f px, steadied %.3f px\n", Spread(raw), Spread(steadied));
+  std::printf("corner wander while still: measured %.3f px, steadied %.3f px; steadied corners within %.3f px of the print's\n",
+              Spread(raw), Spread(steadied), worst);
+  EXPECT_LT(Spread(raw), 0.5f) << "each frame measured against the reference: no wander";
   EXPECT_LT(Spread(steadied), 0.25f) << "a quarter of a pixel at most";
-  EXPECT_LT(Spread(steadied), Spread(raw) * 0.5f + 1e-3f);
+  EXPECT_LE(Spread(steadied), Spread(raw) + 1e-3f);
+  EXPECT_LT(worst, 1.0f) << "steady, and where the box is";
 }
 
 TEST(TrackerTest, KeepsUpWithABoxThatMoves) {
