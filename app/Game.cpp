@@ -15,6 +15,7 @@
 #include "app/UrlOpener.h"
 #include "app/VideoPicture.h"
 #include "app/WorldLooks.h"
+#include "engine/AssetsDir.h"
 #include "engine/Application.h"
 #include "engine/AudioBackend.h"
 #include "engine/Engine.h"
@@ -170,11 +171,11 @@ void Game::OpenCamera() {
     throw std::runtime_error(frames->error());
   }
   frames->Close();
-  // The box's print as the build drew it; drawn here again when it is not there.
+  // The box's print as shipped; drawn here again when it is not there.
   engine::ar::ReferenceImage print;
   print.name = std::string(scenes::RavadevoNames::PizzaBoxImage);
   print.width = scenes::RavadevoNumbers::PizzaBoxSize.x;
-  const std::filesystem::path file = std::filesystem::path(ZUMI_AR_ASSETS_DIR) / "PizzaBoxTop.png";
+  const std::filesystem::path file = engine::AssetsDir() / "AR" / "PizzaBoxTop.png";
   std::error_code ec;
   print.picture = std::filesystem::exists(file, ec) ? engine::ar::LoadPicture(file) : engine::ar::BoxPrint::Reference();
   engine::Log::Info("AR view: tracking the pizza box in the " + frames->description());

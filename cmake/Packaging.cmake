@@ -1,11 +1,11 @@
 # `cmake --install` and the Debian packages (cpack -G DEB): one for the game, one for the server.
-#   game   (package zumi):        bin/zumi, share/zumi/assets (Resources, Data, Sounds), share/zumi/config
+#   game   (package zumi):        bin/zumi, share/zumi/assets (Resources, Data, AR, Sounds), share/zumi/config
 #   server (package zumi-server): bin/zumi-server, /etc/zumi-server/zumi-server.json, the systemd unit,
 #                                 share/zumi-server/questions_ru.json, share/doc/zumi-server
 include(GNUInstallDirs)
 
 install(TARGETS zumi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
-install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/Resources" "${CMAKE_SOURCE_DIR}/assets/Data"
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/Resources" "${CMAKE_SOURCE_DIR}/assets/Data" "${CMAKE_SOURCE_DIR}/assets/AR"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zumi/assets COMPONENT game)
 install(DIRECTORY "${CMAKE_BINARY_DIR}/assets/Sounds" DESTINATION ${CMAKE_INSTALL_DATADIR}/zumi/assets COMPONENT game)
 # The game's settings and the settings of the rating server it starts for itself on loopback.

@@ -50,6 +50,7 @@ test("cpack builds a package for the game and one for the server", { timeout: 28
   for (const file of ["usr/bin/zumi-server", "etc/zumi-server/zumi-server.json", "usr/lib/systemd/system/zumi-server.service",
                       "usr/share/zumi-server/questions_ru.json", "usr/share/doc/zumi-server/operating.md",
                       "usr/bin/zumi", "usr/share/zumi/assets/Data/Language/ru_RU.json", "usr/share/zumi/assets/Sounds/Menu.wav",
+                      "usr/share/zumi/assets/AR/PizzaBoxTop.png", "usr/share/zumi/assets/AR/PizzaBoxPage.png",
                       "usr/share/zumi/config/zumi.json"])
     assert.ok(existsSync(join(root, file)), `${file} is not in the packages`);
   const unit = readFileSync(join(root, "usr/lib/systemd/system/zumi-server.service"), "utf8");
