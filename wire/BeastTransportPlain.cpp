@@ -41,6 +41,9 @@ asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::
     Fail("Could not connect to " + Where(url), error.code());
   }
   canceller.Clear();
+  // Hub calls are small messages that wait for their answer: send each at once.
+  boost::system::error_code ignored;
+  stream.socket().set_option(tcp::no_delay(true), ignored);
 }
 
 namespace detail {

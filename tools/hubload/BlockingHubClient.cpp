@@ -19,7 +19,7 @@ using nlohmann::json;
 
 struct BlockingHubClient::Impl {
     asio::io_context io{1};
-    HubSocket socket{io.get_executor()};
+    HubSocket socket;
     std::chrono::milliseconds timeout;
     int64_t nextId = 0;
     bool broken = false;

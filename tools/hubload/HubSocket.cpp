@@ -3,30 +3,35 @@
 #include <algorithm>
 #include <cctype>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
+#include "wire/BeastTransport.h"
 #include "wire/HubProtocol.h"
+#include "wire/Url.h"
 
 namespace hubload {
 namespace {
 
+namespace transport = wire::transport;
+namespace http = transport::http;
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-using asio::use_awaitable;
 using nlohmann::json;
 
 // Records longer than this without a separator mean the stream is not the hub's.
 constexpr std::size_t kMaxTail = 1 << 20;
+// No message of the hub comes near this; a larger one is not the hub's either.
+constexpr std::size_t kMaxMessage = 1 << 20;
+constexpr std::size_t kMaxNegotiateBody = 64 * 1024;
 
-tcp::endpoint EndpointOf(const Target& target) {
-    return {asio::ip::make_address(target.address), target.port};
+const std::vector<std::pair<std::string, std::string>> kAgent = {{"User-Agent", "hubload"}};
+
+// The target's address with a path and query. The numeric address is what the tool connects
+// to (the target was checked to be this machine's), so it names the host too.
+wire::Url UrlOf(const Target& target, std::string path, std::string query) {
+    wire::Url url;
+    url.host = target.address;
+    url.port = std::to_string(target.port);
+    url.path = std::move(path);
+    url.query = std::move(query);
+    return url;
 }
 
 // Built outside the coroutines: GCC 12 cannot take a braced JSON inside a co_await.
@@ -40,29 +45,25 @@ bool UrlSafe(const std::string& token) {
 
 }  // namespace
 
-HubSocket::HubSocket(asio::any_io_executor executor, std::atomic<int64_t>* received)
-    : ws_(std::move(executor)), received_(received) {}
+struct HubSocket::Link {
+    transport::TlsContextSource tls{{}};  // never made: the tool speaks plain http:// only
+    transport::Canceller canceller;
+    std::unique_ptr<transport::WebSocketChannel> channel;
+};
+
+HubSocket::HubSocket(std::atomic<int64_t>* received) : link_(std::make_unique<Link>()), received_(received) {}
+
+HubSocket::~HubSocket() = default;
 
 asio::awaitable<std::string> HubSocket::Negotiate(const Target& target, std::chrono::milliseconds timeout) {
-    beast::tcp_stream stream(ws_.get_executor());
-    stream.expires_after(timeout);
-    co_await stream.async_connect(EndpointOf(target), use_awaitable);
+    transport::Request request;
+    request.verb = http::verb::post;
+    request.url = UrlOf(target, target.path + "/negotiate", "negotiateVersion=1");
+    request.headers = kAgent;
+    request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
+    const transport::Response response =
+        co_await transport::Exchange(link_->tls, request, timeout, kMaxNegotiateBody, link_->canceller);
 
-    http::request<http::string_body> request{http::verb::post, target.path + "/negotiate?negotiateVersion=1", 11};
-    request.set(http::field::host, target.HostHeader());
-    request.set(http::field::user_agent, "hubload");
-    request.set(http::field::content_type, "text/plain;charset=UTF-8");
-    request.prepare_payload();
-    co_await http::async_write(stream, request, use_awaitable);
-
-    beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(64 * 1024);
-    co_await http::async_read(stream, buffer, parser, use_awaitable);
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-
-    const auto& response = parser.get();
     if (response.result() != http::status::ok)
         throw WireError("negotiate answered " + std::to_string(response.result_int()));
     const json body = json::parse(response.body(), nullptr, false);
@@ -86,21 +87,8 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
     const std::string token = co_await Negotiate(target, timeout);
     Alive();
 
-    auto& tcpStream = beast::get_lowest_layer(ws_);
-    tcpStream.expires_after(timeout);
-    co_await tcpStream.async_connect(EndpointOf(target), use_awaitable);
-    tcpStream.expires_never();
-    tcpStream.socket().set_option(tcp::no_delay(true));
-
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = timeout;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
-    ws_.set_option(timeouts);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& request) { request.set(http::field::user_agent, "hubload"); }));
-    co_await ws_.async_handshake(target.HostHeader(), target.path + "?id=" + token, use_awaitable);
-    ws_.text(true);
+    link_->channel = co_await transport::OpenWebSocket(link_->tls, UrlOf(target, target.path, "id=" + token), kAgent,
+                                                       timeout, kMaxMessage, link_->canceller);
     Alive();
 
     co_await Send(wire::HandshakeRequest());
@@ -113,16 +101,16 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
 }
 
 asio::awaitable<void> HubSocket::Send(std::string frame) {
+    if (!link_->channel) throw WireError("the hub connection is not open");
     lastSent_ = Clock::now();
-    co_await ws_.async_write(asio::buffer(frame), use_awaitable);
+    co_await link_->channel->Write(frame);
 }
 
 asio::awaitable<std::string> HubSocket::NextRecord(const char* unframed) {
     while (records_.empty()) {
-        buffer_.clear();
-        co_await ws_.async_read(buffer_, use_awaitable);
+        if (!link_->channel) throw WireError("the hub connection is not open");
+        tail_ += co_await link_->channel->Read();
         Alive();
-        tail_ += beast::buffers_to_string(buffer_.data());
         for (auto& record : wire::SplitRecords(tail_)) records_.push_back(std::move(record));
         if (tail_.size() > kMaxTail) throw WireError(unframed);
     }
@@ -147,7 +135,7 @@ asio::awaitable<json> HubSocket::Next() {
 
 asio::awaitable<void> HubSocket::Close() {
     co_await Send(CloseFrame());
-    co_await ws_.async_close(websocket::close_code::normal, use_awaitable);
+    co_await link_->channel->Close();
 }
 
 }  // namespace hubload

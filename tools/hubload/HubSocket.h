@@ -1,20 +1,18 @@
 #pragma once
-// One hub connection on Boost.Beast: negotiate, the WebSocket, the JSON handshake, then framed
-// records each way. Only the tool's own .cpp files include this header.
+// One hub connection: negotiate, the WebSocket, the JSON handshake, then framed records each
+// way, on wire's Beast client (wire/BeastTransport.h). Only the tool's own .cpp files include
+// this header.
 #include <utility>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/websocket/stream.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tools/hubload/LoopbackTarget.h"
@@ -32,10 +30,13 @@ public:
 
     // `received`, when given, counts every answer that arrives: negotiate's, the upgrade, each
     // WebSocket message (signs of life for a watchdog).
-    explicit HubSocket(boost::asio::any_io_executor executor, std::atomic<int64_t>* received = nullptr);
+    explicit HubSocket(std::atomic<int64_t>* received = nullptr);
+    ~HubSocket();
+    HubSocket(const HubSocket&) = delete;
+    HubSocket& operator=(const HubSocket&) = delete;
 
-    // POST PATH/negotiate?negotiateVersion=1, the WebSocket to PATH?id=TOKEN and the handshake.
-    // `timeout` bounds each step.
+    // POST PATH/negotiate?negotiateVersion=1, the WebSocket to PATH?id=TOKEN and the handshake,
+    // on the executor of the awaiting coroutine. `timeout` bounds each step.
     boost::asio::awaitable<void> Open(const Target& target, std::chrono::milliseconds timeout);
     // Sends one record (already framed), as one text message.
     boost::asio::awaitable<void> Send(std::string frame);
@@ -47,6 +48,8 @@ public:
     Clock::time_point LastSent() const { return lastSent_; }
 
 private:
+    struct Link;  // wire's client: the TLS source, the canceller and the open channel
+
     void Alive() {
         if (received_) received_->fetch_add(1, std::memory_order_relaxed);
     }
@@ -55,8 +58,7 @@ private:
     // when the stream grows past any record's size without a separator.
     boost::asio::awaitable<std::string> NextRecord(const char* unframed);
 
-    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-    boost::beast::flat_buffer buffer_;
+    std::unique_ptr<Link> link_;
     std::string tail_;
     std::deque<std::string> records_;
     std::atomic<int64_t>* received_;

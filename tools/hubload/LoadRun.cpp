@@ -89,7 +89,7 @@ struct InFlight {
 class Connection {
 public:
     Connection(asio::io_context& io, Shared& shared, int index)
-        : io_(io), shared_(shared), socket_(io.get_executor(), &shared.received),
+        : io_(io), shared_(shared), socket_(&shared.received),
           random_(shared.options.seed * 1000003ULL + static_cast<uint64_t>(index)) {
         const Options& o = shared.options;
         for (int64_t p = index; p < o.PlayerCount(); p += o.connections)
