@@ -17,6 +17,7 @@
 #include "engine/ar/FrameSource.h"
 #include "engine/sdl/Picture.h"
 #include "tests/app/Process.h"
+#include "tests/support/Skip.h"
 
 namespace apptest {
 namespace {
@@ -86,9 +87,7 @@ class ARFlowTest : public ::testing::Test {
 };
 
 TEST_F(ARFlowTest, UnderXvfbTheBoxIsSearchedFoundLostAndFoundAgainWithTheRunnersOnIt) {
-  if (!OnPath("xvfb-run")) {
-    GTEST_SKIP() << "xvfb-run is not installed";
-  }
+  ZUMI_SKIP_IF(testsupport::MissingProgram("xvfb-run"));
   const fs::path clip = dataDir / "table.avi";
   engine::ar::WriteClip(clip, DemoClip::Frames(), DemoClip::kFps);
   // A player with points enough for all four runners on the box.

@@ -112,19 +112,4 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
 std::string ZumiExecutable() { return std::string(ZUMI_BINARY_DIR) + "/app/zumi"; }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string all = path;
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    const std::size_t end = all.find(':', start);
-    const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace apptest

@@ -26,7 +26,5 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
 // The game's executable in the build tree.
 std::string ZumiExecutable();
-// Whether a program is found on PATH.
-bool OnPath(const std::string& program);
 
 }  // namespace apptest

@@ -34,6 +34,7 @@
 #include "screens/UIController.h"
 #include "tests/game/ShowcaseFixture.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/Skip.h"
 
 namespace apptest {
 namespace {
@@ -247,10 +248,8 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, ShowcaseScreensTest, ::testing::Values("
 
 // With ZUMI_SCREENS_DIR: one picture of all the shots there, a quarter of their size.
 TEST(ScreensContactSheet, MadeFromTheShotsWhenAsked) {
-  const char* dir = std::getenv("ZUMI_SCREENS_DIR");
-  if (dir == nullptr || *dir == '\0') {
-    GTEST_SKIP() << "set ZUMI_SCREENS_DIR";
-  }
+  ZUMI_SKIP_IF(testsupport::MissingVariable("ZUMI_SCREENS_DIR"));
+  const std::string dir = testsupport::Variable("ZUMI_SCREENS_DIR");
   std::vector<fs::path> shots;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();

@@ -20,6 +20,7 @@
 #include "server/RatingService.h"
 #include "server/Settings.h"
 #include "tests/app/Process.h"
+#include "tests/support/Skip.h"
 
 namespace apptest {
 namespace {
@@ -129,9 +130,7 @@ TEST_F(ZumiAppTest, AutoplayPlaysTwoRunsAgainstItsOwnServer) {
 }
 
 TEST_F(ZumiAppTest, UnderXvfbTheMenuAQuestionAndAResultAreCaptured) {
-  if (!OnPath("xvfb-run")) {
-    GTEST_SKIP() << "xvfb-run is not installed";
-  }
+  ZUMI_SKIP_IF(testsupport::MissingProgram("xvfb-run"));
   const fs::path prefix = dataDir / "shot.png";
   const ProcessResult run = Zumi({"--autoplay", "1", "--seed", "5", "--speed", "3", "--screenshot", prefix.string(),
                                   "--screenshot-at", "menu,question,result"},

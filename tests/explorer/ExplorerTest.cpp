@@ -16,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "tests/explorer/Explorer.h"
+#include "tests/support/Skip.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ TEST(Explorer, AHealthyPlayerPlaysAndTheBooksAgree) {
 }
 
 TEST(Explorer, Replay) {
-  const char* text = std::getenv("ZUMI_EXPLORE_REPLAY");
-  if (text == nullptr || *text == '\0') GTEST_SKIP() << "set ZUMI_EXPLORE_REPLAY to replay one sequence";
-  const std::string line = text;
+  ZUMI_SKIP_IF(testsupport::MissingVariable("ZUMI_EXPLORE_REPLAY", "to replay one sequence"));
+  const std::string line = testsupport::Variable("ZUMI_EXPLORE_REPLAY");
   if (const auto trial = RateTrialFromText(line)) {
     const auto violation = PlayRateTrial(*trial);
     std::cout << (violation ? violation->invariant + ": " + violation->detail : "no violation") << std::endl;

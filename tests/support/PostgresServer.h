@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Skip.h"
+
 namespace testsupport {
 
 struct PostgresOptions {
@@ -82,8 +84,4 @@ private:
 }  // namespace testsupport
 
 // Skips the test when PostgreSQL's programs are not installed (scripts/setup.sh installs them).
-#define ZUMI_SKIP_WITHOUT_POSTGRES()                                                           \
-    do {                                                                                       \
-        if (const std::string why = ::testsupport::PostgresServer::Unavailable(); !why.empty()) \
-            GTEST_SKIP() << why;                                                               \
-    } while (false)
+#define ZUMI_SKIP_WITHOUT_POSTGRES() ZUMI_SKIP_IF(::testsupport::PostgresServer::Unavailable())

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "tests/support/Skip.h"
+
 namespace {
 
 using wire::CipherError;
@@ -86,7 +88,7 @@ std::string HexOf(std::string_view bytes) {
 }
 
 TEST(PayloadCipher, AgreesWithTheOpensslCommandLine) {
-    if (std::system("openssl version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl tool";
+    ZUMI_SKIP_IF(testsupport::MissingProgram("openssl"));
     const auto input = std::filesystem::temp_directory_path() /
                        ("zumi-cipher-" + std::to_string(::getpid()) + ".txt");
     const std::string texts[] = {"", "4821", std::string(16, '7'), "Хочу пиццу \"Зуми\"\n"};
