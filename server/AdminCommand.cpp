@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/Database.h"
 #include "server/DatabaseLock.h"
 #include "server/Overrides.h"
 #include "server/PeriodHistory.h"
 #include "server/PlayersFile.h"
 #include "server/QuestionList.h"
-#include "server/SqliteStore.h"
 
 namespace server {
 namespace {
@@ -40,7 +40,7 @@ void PrintStatus(Store& store, const Settings& settings, std::ostream& out) {
         << " with a wrong check value, " << refused.closed << " while closed, " << refused.other << " other\n";
 }
 
-int RunPlayersCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
+int RunPlayersCommand(const std::vector<std::string>& args, Database& database, std::ostream& out,
                       std::ostream& err) {
     const std::string& command = args[0];
     const bool replace = command == "import-players" && args.size() == 3 && args[1] == "--replace";
@@ -51,10 +51,6 @@ int RunPlayersCommand(const std::vector<std::string>& args, const Settings& sett
     }
     const std::filesystem::path file = args.back();
     if (command == "export-players") {
-        if (!std::filesystem::exists(settings.databasePath)) {
-            err << "admin export-players: there is no database " << settings.databasePath << "\n";
-            return 1;
-        }
         // A new file only, written beside its place and renamed: never half a file, never over
         // one the operator meant to keep.
         if (std::filesystem::exists(file)) {
@@ -69,7 +65,7 @@ int RunPlayersCommand(const std::vector<std::string>& args, const Settings& sett
                 err << "admin export-players: cannot write " << partial.string() << "\n";
                 return 1;
             }
-            written = ExportPlayers(settings.databasePath, stream);
+            written = database.ExportPlayers(stream);
             stream.close();
             if (!stream) throw StoreError("cannot write " + partial.string());
             std::filesystem::rename(partial, file);
@@ -86,22 +82,17 @@ int RunPlayersCommand(const std::vector<std::string>& args, const Settings& sett
         err << "admin import-players: cannot read " << file.string() << "\n";
         return 1;
     }
-    // Held to the end: a server that started meanwhile would load the players without these.
-    std::optional<DatabaseLock> lock;
     try {
-        lock.emplace(settings.databasePath);
-    } catch (const DatabaseInUse&) {
-        err << "admin import-players: a zumi-server is running on " << settings.databasePath
-            << "; it keeps its players in memory and would not see the import. Stop it, import, start it again.\n";
-        return 1;
-    }
-    try {
-        const PlayersImported imported = ImportPlayers(settings.databasePath, stream, replace);
+        const PlayersImported imported = database.ImportPlayers(stream, replace);
         out << "imported " << imported.players << " players (" << imported.credits << " run credits)";
         if (imported.replaced > 0) out << " in place of " << imported.replaced;
         out << " from " << file.string() << "\n";
     } catch (const PlayersFileError& e) {
         err << "admin import-players: " << file.string() << ": " << e.what() << "; nothing was imported\n";
+        return 1;
+    } catch (const DatabaseInUse&) {
+        err << "admin import-players: a zumi-server is running on " << database.Display()
+            << "; it keeps its players in memory and would not see the import. Stop it, import, start it again.\n";
         return 1;
     }
     return 0;
@@ -110,7 +101,7 @@ int RunPlayersCommand(const std::vector<std::string>& args, const Settings& sett
 }  // namespace
 
 std::string AdminUsage() {
-    return "zumi-server admin [--db FILE] [--settings FILE] COMMAND\n"
+    return "zumi-server admin [--db FILE|URL] [--settings FILE] COMMAND\n"
            "  status                        the rules in force, versions and players\n"
            "  tournament START END|none     set the tournament window (YYYY-MM-DDTHH:MM:SSZ)\n"
            "  rating open|close             open or close the rating\n"
@@ -124,7 +115,7 @@ std::string AdminUsage() {
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, const DatabaseOpener& openUrl) {
     if (args.empty()) {
         err << AdminUsage();
         return 2;
@@ -136,8 +127,11 @@ int RunAdminCommand(const std::vector<std::string>& args, const Settings& settin
         return false;
     };
     try {
-        if (command == "export-players" || command == "import-players") return RunPlayersCommand(args, settings, out, err);
-        SqliteStore store(settings.databasePath);
+        const auto database = OpenDatabase(settings, openUrl);
+        if (command == "export-players" || command == "import-players")
+            return RunPlayersCommand(args, *database, out, err);
+        const auto opened = database->OpenStore();
+        Store& store = *opened;
         if (command == "status") {
             if (!expect(0)) return 2;
             PrintStatus(store, settings, out);

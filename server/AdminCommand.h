@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "server/Database.h"
 #include "server/Settings.h"
 
 namespace server {
 
-// `zumi-server admin COMMAND ...`, acting on the database file named in the settings. Safe
+// `zumi-server admin COMMAND ...`, acting on the database named in the settings (a SQLite
+// file, or a URL that `openUrl` opens). Safe
 // while a server runs on the same file: it changes only the operator's values and the
 // question list, which the running server picks up at its next request.
 //   status                          the rules in force, the versions, the number of players
@@ -23,7 +25,7 @@ namespace server {
 //                                   refused while a server runs on the database
 // Returns the process exit code.
 int RunAdminCommand(const std::vector<std::string>& args, const Settings& settings, std::ostream& out,
-                    std::ostream& err);
+                    std::ostream& err, const DatabaseOpener& openUrl = {});
 
 // The usage text of the admin subcommands.
 std::string AdminUsage();

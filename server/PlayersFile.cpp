@@ -163,6 +163,99 @@ std::string Quoted(const std::string& text) { return json(text).dump(-1, ' ', fa
 PlayersFileError::PlayersFileError(int64_t at, const std::string& message)
     : std::runtime_error(at > 0 ? "line " + std::to_string(at) + ": " + message : message), line(at) {}
 
+std::string PlayersFileHeader() {
+    return ordered{{"format", kPlayersFileFormat}, {"version", kPlayersFileVersion}}.dump();
+}
+
+std::string PlayerLineText(const PlayerRecord& p) {
+    ordered line = {{"id", p.id},
+                    {"guid", p.guid},
+                    {"name", p.name},
+                    {"score", p.score},
+                    {"scoredAt", p.scoredAtMs},
+                    {"attempts", p.attempts},
+                    {"attemptsStamp", p.attemptsStampMs},
+                    {"adAttempts", p.adAttempts},
+                    {"adDay", p.adDay},
+                    {"adCredits", p.adCredits},
+                    {"createdAt", p.createdAtMs}};
+    if (!p.credits.empty()) {
+        ordered list = ordered::array();
+        for (const RunCredit& c : p.credits) {
+            ordered credit = {{"startedAt", c.startedAtMs}};
+            if (c.fixedPoints) credit["fixedPoints"] = *c.fixedPoints;
+            list.push_back(std::move(credit));
+        }
+        line["credits"] = std::move(list);
+    }
+    return line.dump(-1, ' ', false, ordered::error_handler_t::replace);
+}
+
+std::string RepeatedGuidMessage(const std::string& guid) {
+    return "the identifier " + Quoted(guid) + " is on an earlier line too";
+}
+
+std::string RepeatedIdMessage(int64_t id) { return "the id " + std::to_string(id) + " is on an earlier line too"; }
+
+void ReadPlayersFile(std::istream& in, const std::function<void(const PlayerLine&, int64_t line)>& take) {
+    std::string text;
+    int64_t line = 0;
+    bool headerSeen = false;
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        if (!headerSeen) {
+            CheckHeader(text, line);
+            headerSeen = true;
+            continue;
+        }
+        json object;
+        try {
+            object = json::parse(text);
+        } catch (const json::parse_error& e) {
+            throw PlayersFileError(line, std::string("not valid JSON (") + e.what() + ")");
+        }
+        if (!object.is_object()) throw PlayersFileError(line, "not a JSON object");
+        for (const auto& [key, value] : object.items())
+            if (!KnownKey(key)) throw PlayersFileError(line, "unknown field " + Quoted(key));
+
+        PlayerLine read;
+        PlayerRecord& p = read.player;
+        read.hasId = object.contains("id");
+        if (read.hasId) p.id = Number(object, "id", 1, kInt64Max, line);
+        p.guid = Text(object, "guid", false, line);
+        p.name = Text(object, "name", true, line);
+        int64_t numbers[kNumbers.size()];
+        for (std::size_t i = 0; i < kNumbers.size(); ++i)
+            numbers[i] = Number(object, kNumbers[i].key, kNumbers[i].min, kNumbers[i].max, line);
+        p.score = numbers[0];
+        p.scoredAtMs = numbers[1];
+        p.attempts = static_cast<int>(numbers[2]);
+        p.attemptsStampMs = numbers[3];
+        p.adAttempts = static_cast<int>(numbers[4]);
+        p.adDay = numbers[5];
+        p.adCredits = static_cast<int>(numbers[6]);
+        p.createdAtMs = numbers[7];
+        if (const auto credits = object.find("credits"); credits != object.end()) {
+            if (!credits->is_array()) throw PlayersFileError(line, "\"credits\" is not a list");
+            for (const json& credit : *credits) {
+                if (!credit.is_object()) throw PlayersFileError(line, "a run credit is not a JSON object");
+                for (const auto& [key, value] : credit.items())
+                    if (key != "startedAt" && key != "fixedPoints")
+                        throw PlayersFileError(line, "unknown field " + Quoted(key) + " in a run credit");
+                RunCredit c;
+                c.startedAtMs = Number(credit, "startedAt", 0, kInt64Max, line);
+                if (credit.contains("fixedPoints")) c.fixedPoints = Number(credit, "fixedPoints", 0, kInt64Max, line);
+                p.credits.push_back(c);
+            }
+        }
+        take(read, line);
+    }
+    if (in.bad()) throw PlayersFileError(line, "cannot read the players file");
+    if (!headerSeen) throw PlayersFileError(0, "the players file is empty (not even its header line)");
+}
+
 int64_t ExportPlayers(const std::filesystem::path& database, std::ostream& out) {
     Connection connection(database);
     sqlite3* db = connection.Db();
@@ -174,33 +267,32 @@ int64_t ExportPlayers(const std::filesystem::path& database, std::ostream& out) 
         "created_at FROM players ORDER BY id");
     Statement credits(db,
         "SELECT player_id, started_at, fixed_points FROM run_credits ORDER BY player_id, started_at, rowid");
-    out << ordered{{"format", kPlayersFileFormat}, {"version", kPlayersFileVersion}}.dump() << '\n';
+    out << PlayersFileHeader() << '\n';
     bool creditRow = credits.Step();
     int64_t written = 0;
     while (players.Step()) {
-        const int64_t id = players.ColumnInt(0);
-        ordered line = {{"id", id},
-                        {"guid", players.ColumnText(1)},
-                        {"name", players.ColumnText(2)},
-                        {"score", players.ColumnInt(3)},
-                        {"scoredAt", players.ColumnInt(4)},
-                        {"attempts", players.ColumnInt(5)},
-                        {"attemptsStamp", players.ColumnInt(6)},
-                        {"adAttempts", players.ColumnInt(7)},
-                        {"adDay", players.ColumnInt(8)},
-                        {"adCredits", players.ColumnInt(9)},
-                        {"createdAt", players.ColumnInt(10)}};
+        PlayerRecord p;
+        p.id = players.ColumnInt(0);
+        p.guid = players.ColumnText(1);
+        p.name = players.ColumnText(2);
+        p.score = players.ColumnInt(3);
+        p.scoredAtMs = players.ColumnInt(4);
+        p.attempts = static_cast<int>(players.ColumnInt(5));
+        p.attemptsStampMs = players.ColumnInt(6);
+        p.adAttempts = static_cast<int>(players.ColumnInt(7));
+        p.adDay = players.ColumnInt(8);
+        p.adCredits = static_cast<int>(players.ColumnInt(9));
+        p.createdAtMs = players.ColumnInt(10);
         // Both lists come in player order: credits of players that are gone are passed over.
-        while (creditRow && credits.ColumnInt(0) < id) creditRow = credits.Step();
-        ordered list = ordered::array();
-        while (creditRow && credits.ColumnInt(0) == id) {
-            ordered credit = {{"startedAt", credits.ColumnInt(1)}};
-            if (!credits.ColumnIsNull(2)) credit["fixedPoints"] = credits.ColumnInt(2);
-            list.push_back(std::move(credit));
+        while (creditRow && credits.ColumnInt(0) < p.id) creditRow = credits.Step();
+        while (creditRow && credits.ColumnInt(0) == p.id) {
+            RunCredit credit;
+            credit.startedAtMs = credits.ColumnInt(1);
+            if (!credits.ColumnIsNull(2)) credit.fixedPoints = credits.ColumnInt(2);
+            p.credits.push_back(credit);
             creditRow = credits.Step();
         }
-        if (!list.empty()) line["credits"] = std::move(list);
-        out << line.dump(-1, ' ', false, ordered::error_handler_t::replace) << '\n';
+        out << PlayerLineText(p) << '\n';
         ++written;
     }
     players.Reset();
@@ -235,71 +327,37 @@ PlayersImported ImportPlayers(const std::filesystem::path& database, std::istrea
             connection.Exec("DELETE FROM run_credits");
         }
 
-        std::string text;
-        int64_t line = 0;
-        bool headerSeen = false;
-        while (std::getline(in, text)) {
-            ++line;
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            if (text.find_first_not_of(" \t") == std::string::npos) continue;
-            if (!headerSeen) {
-                CheckHeader(text, line);
-                headerSeen = true;
-                continue;
-            }
-            json player;
-            try {
-                player = json::parse(text);
-            } catch (const json::parse_error& e) {
-                throw PlayersFileError(line, std::string("not valid JSON (") + e.what() + ")");
-            }
-            if (!player.is_object()) throw PlayersFileError(line, "not a JSON object");
-            for (const auto& [key, value] : player.items())
-                if (!KnownKey(key)) throw PlayersFileError(line, "unknown field " + Quoted(key));
-
+        ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
+            const PlayerRecord& p = read.player;
             insertPlayer.Reset();
-            const bool hasId = player.contains("id");
-            if (hasId) insertPlayer.Int(1, Number(player, "id", 1, kInt64Max, line));
+            if (read.hasId) insertPlayer.Int(1, p.id);
             else insertPlayer.Null(1);
-            const std::string guid = Text(player, "guid", false, line);
-            const std::string name = Text(player, "name", true, line);
-            insertPlayer.Text(2, guid);
-            insertPlayer.Text(3, name);
+            insertPlayer.Text(2, p.guid);
+            insertPlayer.Text(3, p.name);
+            const int64_t numbers[] = {p.score,   p.scoredAtMs, p.attempts,  p.attemptsStampMs,
+                                       p.adAttempts, p.adDay,   p.adCredits, p.createdAtMs};
             int column = 4;
-            for (const Field& f : kNumbers) insertPlayer.Int(column++, Number(player, f.key, f.min, f.max, line));
+            for (const int64_t n : numbers) insertPlayer.Int(column++, n);
             int error = 0;
             try {
                 insertPlayer.Step(&error);
             } catch (const StoreError&) {
-                if (error == SQLITE_CONSTRAINT_UNIQUE)
-                    throw PlayersFileError(line, "the identifier " + Quoted(guid) + " is on an earlier line too");
-                if (error == SQLITE_CONSTRAINT_PRIMARYKEY)
-                    throw PlayersFileError(line, "the id " + player["id"].dump() + " is on an earlier line too");
+                if (error == SQLITE_CONSTRAINT_UNIQUE) throw PlayersFileError(line, RepeatedGuidMessage(p.guid));
+                if (error == SQLITE_CONSTRAINT_PRIMARYKEY) throw PlayersFileError(line, RepeatedIdMessage(p.id));
                 throw;
             }
             const int64_t id = sqlite3_last_insert_rowid(db);
             ++result.players;
-
-            if (const auto credits = player.find("credits"); credits != player.end()) {
-                if (!credits->is_array()) throw PlayersFileError(line, "\"credits\" is not a list");
-                for (const json& credit : *credits) {
-                    if (!credit.is_object()) throw PlayersFileError(line, "a run credit is not a JSON object");
-                    for (const auto& [key, value] : credit.items())
-                        if (key != "startedAt" && key != "fixedPoints")
-                            throw PlayersFileError(line, "unknown field " + Quoted(key) + " in a run credit");
-                    insertCredit.Reset();
-                    insertCredit.Int(1, id);
-                    insertCredit.Int(2, Number(credit, "startedAt", 0, kInt64Max, line));
-                    if (credit.contains("fixedPoints"))
-                        insertCredit.Int(3, Number(credit, "fixedPoints", 0, kInt64Max, line));
-                    else insertCredit.Null(3);
-                    insertCredit.Step();
-                    ++result.credits;
-                }
+            for (const RunCredit& c : p.credits) {
+                insertCredit.Reset();
+                insertCredit.Int(1, id);
+                insertCredit.Int(2, c.startedAtMs);
+                if (c.fixedPoints) insertCredit.Int(3, *c.fixedPoints);
+                else insertCredit.Null(3);
+                insertCredit.Step();
+                ++result.credits;
             }
-        }
-        if (in.bad()) throw PlayersFileError(line, "cannot read the players file");
-        if (!headerSeen) throw PlayersFileError(0, "the players file is empty (not even its header line)");
+        });
         insertPlayer.Reset();
         insertCredit.Reset();
         connection.Exec("COMMIT");

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+
+#include "server/Store.h"
 
 namespace server {
 
@@ -32,6 +35,25 @@ struct PlayersImported {
     int64_t credits = 0;
     int64_t replaced = 0;  // players the database held before (only with `replace`)
 };
+
+// One player line, read and checked; `hasId` is false when the line gave no "id" (then
+// `player.id` is 0).
+struct PlayerLine {
+    PlayerRecord player;
+    bool hasId = false;
+};
+
+// The header line and one player's line, each without its newline: what every store's export
+// writes.
+std::string PlayersFileHeader();
+std::string PlayerLineText(const PlayerRecord& player);
+// Reads a players file whatever the store: checks the header and every line, and gives each
+// player to `take` with its 1-based line number. Throws PlayersFileError (a fault of the file)
+// or what `take` throws.
+void ReadPlayersFile(std::istream& in, const std::function<void(const PlayerLine&, int64_t line)>& take);
+// The message of a line whose identifier or id an earlier line had.
+std::string RepeatedGuidMessage(const std::string& guid);
+std::string RepeatedIdMessage(int64_t id);
 
 // Writes every player of the database (with its open run credits) to `out`, in id order, from
 // one consistent read: safe while a server runs on the file. Returns how many were written.

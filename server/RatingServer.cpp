@@ -23,7 +23,6 @@
 #include "server/RatingService.h"
 #include "server/Readiness.h"
 #include "server/ServerLog.h"
-#include "server/SqliteStore.h"
 #include "server/TransportContext.h"
 #include "server/WebSocketSession.h"
 
@@ -70,6 +69,7 @@ struct RatingServer::Impl {
     uint16_t port = 0;
     bool running = false;
     std::unique_ptr<DatabaseLock> lock;
+    DatabaseOpener openUrl;
     // A spell of failed accepts: its first failure is logged, and the first accept after it. A
     // failure soon after the last one belongs to the same spell.
     int64_t acceptFailures = 0;
@@ -137,9 +137,11 @@ struct RatingServer::Impl {
     }
 };
 
-RatingServer::RatingServer(Settings settings, std::shared_ptr<const Clock> clock) : impl_(std::make_unique<Impl>()) {
+RatingServer::RatingServer(Settings settings, std::shared_ptr<const Clock> clock, DatabaseOpener openUrl)
+    : impl_(std::make_unique<Impl>()) {
     impl_->settings = std::move(settings);
     impl_->clock = std::move(clock);
+    impl_->openUrl = std::move(openUrl);
 }
 
 RatingServer::~RatingServer() { Stop(); }
@@ -149,11 +151,12 @@ uint16_t RatingServer::Start() {
     if (i.running) return i.port;
     const Settings& s = i.settings;
     CheckTokenSecret(s.tokenSecret);
+    const auto database = OpenDatabase(s, i.openUrl);
     // One server to a database file: a second one would keep its own copy of the players.
-    i.lock = std::make_unique<DatabaseLock>(s.databasePath);
+    i.lock = database->LockForServer();
     i.metrics = std::make_unique<Metrics>(HubMethods::Names());
     i.rating = std::make_unique<RatingService>(
-        s, std::make_unique<MeteredStore>(std::make_unique<SqliteStore>(s.databasePath), *i.metrics), i.clock);
+        s, std::make_unique<MeteredStore>(database->OpenStore(), *i.metrics), i.clock);
     if (i.rating->QuestionsVersion() == 0 && !s.questionsSeedPath.empty()) {
         const int version = i.rating->PublishQuestions(ReadFile(s.questionsSeedPath));
         ServerLog::Info("published the seed question list as version " + std::to_string(version));

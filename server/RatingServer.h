@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/Clock.h"
+#include "server/Database.h"
 #include "server/Settings.h"
 
 namespace server {
@@ -16,7 +17,10 @@ class RatingService;
 // tests may run one in-process.
 class RatingServer {
 public:
-    explicit RatingServer(Settings settings, std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    // `openUrl` opens a database named by URL (zumi-server passes the PostgreSQL store's); a
+    // SQLite file needs none.
+    explicit RatingServer(Settings settings, std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                          DatabaseOpener openUrl = {});
     ~RatingServer();
     RatingServer(const RatingServer&) = delete;
     RatingServer& operator=(const RatingServer&) = delete;

@@ -147,7 +147,14 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
     ForEachKey(root, "", [&](const std::string& k, const json& v, const std::string& key) {
         if (k == "listen") ParseListen(s, String(v, key), key);
         else if (k == "database") s.databasePath = String(v, key);  // from the working folder
-        else if (k == "payloadKey") s.payloadKey = String(v, key);
+        else if (k == "postgres") {
+            ForEachKey(v, key, [&](const std::string& k2, const json& v2, const std::string& key2) {
+                if (k2 == "poolSize") s.databasePoolSize = IntIn(v2, key2, 1, 256);
+                else if (k2 == "connectTimeoutSeconds") s.databaseConnectTimeoutMs = SecondsToMs(v2, key2, 1);
+                else return false;
+                return true;
+            });
+        } else if (k == "payloadKey") s.payloadKey = String(v, key);
         else if (k == "adminToken") s.adminToken = String(v, key);
         else if (k == "versionOfApp") s.versionOfApp = IntIn(v, key, 0, std::numeric_limits<int>::max());
         else if (k == "questionsSeed") s.questionsSeedPath = path(v, key);

@@ -14,7 +14,12 @@ struct Settings {
     // Where the listener binds; loopback unless the operator says otherwise.
     std::string listenHost = "127.0.0.1";
     uint16_t listenPort = 5000;
+    // A SQLite file, or a PostgreSQL URL "postgresql://USER:PASSWORD@HOST:PORT/DATABASE" (the
+    // password may also come from libpq's PGPASSWORD or ~/.pgpass). Logged with the password masked.
     std::string databasePath = "zumi-server.db";
+    // PostgreSQL only: connections kept open to the database, and how long one may take to open.
+    int databasePoolSize = 4;
+    int64_t databaseConnectTimeoutMs = 5000;
 
     // The shared payload key (32 lowercase hex characters; its UTF-8 bytes are the AES key).
     // No built-in value: it comes from the settings file or ZUMI_PAYLOAD_KEY.

@@ -1,7 +1,7 @@
 // zumi-server: the rating hub and web service of the game.
-//   zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE] [--log-format text|json]
+//   zumi-server [--listen HOST:PORT] [--db FILE|URL] [--settings FILE] [--log-format text|json]
 //   zumi-server --version
-//   zumi-server admin [--db FILE] [--settings FILE] COMMAND ...
+//   zumi-server admin [--db FILE|URL] [--settings FILE] COMMAND ...
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -14,17 +14,20 @@
 #include <sys/resource.h>
 
 #include "server/AdminCommand.h"
+#include "server/Database.h"
 #include "server/RatingServer.h"
 #include "server/ServerLog.h"
 #include "server/Settings.h"
+#include "server/pg/PostgresDatabase.h"
 #include "zumi/BuildVersion.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: zumi-server [--listen HOST:PORT] [--db FILE] [--settings FILE] [--log-format text|json]\n"
+    out << "usage: zumi-server [--listen HOST:PORT] [--db FILE|URL] [--settings FILE] [--log-format text|json]\n"
            "       (port 0 picks a free port; secrets from ZUMI_PAYLOAD_KEY, ZUMI_ADMIN_TOKEN\n"
-           "        and ZUMI_TOKEN_SECRET)\n"
+           "        and ZUMI_TOKEN_SECRET; the database a SQLite file or\n"
+           "        postgresql://USER:PASSWORD@HOST:PORT/DATABASE)\n"
            "       zumi-server --version\n"
         << "       " << server::AdminUsage();
 }
@@ -131,7 +134,8 @@ int main(int argc, char** argv) {
         std::cerr << "zumi-server: " << e.what() << "\n";
         return 2;
     }
-    if (line->admin) return server::RunAdminCommand(line->rest, settings, std::cout, std::cerr);
+    if (line->admin)
+        return server::RunAdminCommand(line->rest, settings, std::cout, std::cerr, server::pg::OpenPostgresDatabase);
 
     if (settings.payloadKey.empty()) {
         std::cerr << "zumi-server: no payload key: set \"payloadKey\" in the settings or ZUMI_PAYLOAD_KEY\n";
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::string descriptors = RaiseDescriptorLimit();
-    server::RatingServer rating(settings);
+    server::RatingServer rating(settings, std::make_shared<server::SystemClock>(), server::pg::OpenPostgresDatabase);
     try {
         rating.Start();
     } catch (const std::exception& e) {
@@ -168,7 +172,7 @@ int main(int argc, char** argv) {
                             {{"version", zumi::kVersion},
                              {"commit", zumi::kCommit},
                              {"url", rating.Url()},
-                             {"database", settings.databasePath},
+                             {"database", server::MaskDatabaseUrl(settings.databasePath)},
                              {"operator", settings.adminToken.empty() ? "off" : "on"},
                              // Whether another node accepts this one's connection tokens; the key stays out.
                              {"connectionTokens", settings.tokenSecret.empty() ? "this node's own key" : "shared key"}});

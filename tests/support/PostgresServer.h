@@ -25,7 +25,7 @@ struct PostgresOptions {
     bool fsync = true;
     int maxConnections = 200;
     // Extra "-c name=value" settings for the server.
-    std::vector<std::string> settings;
+    std::vector<std::string> settings = {};
 };
 
 class PostgresServer {

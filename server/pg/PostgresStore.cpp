@@ -1,0 +1,364 @@
+#include "server/pg/PostgresStore.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <variant>
+
+#include "server/pg/PgConnection.h"
+#include "server/pg/PgPool.h"
+#include "server/pg/PgSchema.h"
+
+namespace server::pg {
+namespace {
+
+// Every statement of the store, prepared on each connection of the pool.
+enum Sql {
+    kSelectPlayers, kSelectCredits, kInsertPlayer, kUpdatePlayer, kDeleteCredits, kInsertCredit, kResetScores,
+    kPruneCredits, kInsertWinner, kSelectWinners, kClaimWins, kInsertPeriod, kInsertPlace, kSelectPeriods,
+    kSelectPlaces, kInsertQuestions, kLatestQuestions, kAllQuestions, kGetMeta, kSetMeta, kDeleteMeta,
+    kBumpChanges, kReadChanges, kSqlCount
+};
+
+constexpr std::array<const char*, kSqlCount> kStatements = {
+    "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+    "created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
+    "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND player_id <= $2 "
+    "ORDER BY player_id, position",
+    // Without an id given, the next after the highest (as a SQLite file's rowid).
+    "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+    "created_at) VALUES (COALESCE($1, (SELECT COALESCE(MAX(id), 0) + 1 FROM players)), $2, $3, $4, $5, $6, $7, $8, "
+    "$9, $10, $11) RETURNING id",
+    "UPDATE players SET name = $1, score = $2, scored_at = $3, attempts = $4, attempts_stamp = $5, "
+    "ad_attempts = $6, ad_day = $7, ad_credits = $8 WHERE id = $9",
+    "DELETE FROM run_credits WHERE player_id = $1",
+    "INSERT INTO run_credits(player_id, position, started_at, fixed_points) VALUES ($1, $2, $3, $4)",
+    "UPDATE players SET score = 0, scored_at = $1",
+    // A player's newest run (and those started with it) stays whatever its age: a phone asleep may
+    // still deliver its points.
+    "DELETE FROM run_credits WHERE started_at < $1 AND started_at < "
+    "(SELECT MAX(n.started_at) FROM run_credits n WHERE n.player_id = run_credits.player_id)",
+    "INSERT INTO winners(period, player_id, guid, score, decided_at) VALUES ($1, $2, $3, $4, $5)",
+    "SELECT id, period, player_id, guid, score, decided_at, claimed_at, claim_name, claim_city, claim_number "
+    "FROM winners ORDER BY period, id",
+    "UPDATE winners SET claimed_at = $1, claim_name = $2, claim_city = $3, claim_number = $4 "
+    "WHERE guid = $5 AND claimed_at IS NULL",
+    "INSERT INTO periods(started_at, ended_at, players) VALUES ($1, $2, $3) RETURNING id",
+    "INSERT INTO period_places(period_id, place, player_id, guid, name, score) VALUES ($1, $2, $3, $4, $5, $6)",
+    "SELECT id, started_at, ended_at, players FROM periods ORDER BY id",
+    "SELECT period_id, place, player_id, guid, name, score FROM period_places ORDER BY period_id, place",
+    "INSERT INTO questions(version, plain, published_at) VALUES ($1, $2, $3)",
+    "SELECT version, plain, published_at FROM questions ORDER BY version DESC LIMIT 1",
+    "SELECT version, plain, published_at FROM questions ORDER BY version",
+    "SELECT value FROM meta WHERE key = $1",
+    "INSERT INTO meta(key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+    "DELETE FROM meta WHERE key = $1",
+    "UPDATE changes SET version = version + 1 WHERE id = 1 RETURNING version",
+    "SELECT version FROM changes WHERE id = 1",
+};
+
+std::string Name(Sql sql) { return "zumi_" + std::to_string(static_cast<int>(sql)); }
+
+void PrepareAll(PgConnection& connection) {
+    for (int i = 0; i < kSqlCount; ++i) connection.Prepare(Name(static_cast<Sql>(i)), kStatements[i]);
+}
+
+PgResult Run(PgConnection& connection, Sql sql, const Params& params = {}) {
+    return connection.Run(Name(sql), params);
+}
+
+// The players are read in slices of this many rows, all in one snapshot.
+constexpr int64_t kSlice = 20000;
+
+void WriteCredits(PgConnection& c, const PlayerRecord& p) {
+    Run(c, kDeleteCredits, Params().Int(p.id));
+    int position = 0;
+    for (const RunCredit& credit : p.credits)
+        Run(c, kInsertCredit, Params().Int(p.id).Int(position++).Int(credit.startedAtMs).OptInt(credit.fixedPoints));
+}
+
+int64_t Insert(PgConnection& c, const PlayerRecord& p) {
+    PlayerRecord withId = p;
+    withId.id = Run(c, kInsertPlayer,
+                    Params().OptInt(p.id > 0 ? std::optional<int64_t>(p.id) : std::nullopt).Text(p.guid).Bytes(p.name)
+                        .Int(p.score).Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
+                        .Int(p.adDay).Int(p.adCredits).Int(p.createdAtMs))
+                    .Int(0, 0);
+    if (!withId.credits.empty()) WriteCredits(c, withId);
+    return withId.id;
+}
+
+void Update(PgConnection& c, const PlayerRecord& p) {
+    Run(c, kUpdatePlayer,
+        Params().Bytes(p.name).Int(p.score).Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
+            .Int(p.adDay).Int(p.adCredits).Int(p.id));
+    WriteCredits(c, p);
+}
+
+void Roll(PgConnection& c, const RolloverWrite& r) {
+    if (r.finished) {
+        const int64_t periodId =
+            Run(c, kInsertPeriod, Params().Int(r.finished->startMs).Int(r.finished->endMs).Int(r.finished->players))
+                .Int(0, 0);
+        for (const auto& place : r.finished->top)
+            Run(c, kInsertPlace,
+                Params().Int(periodId).Int(place.place).Int(place.playerId).Text(place.guid).Bytes(place.name)
+                    .Int(place.score));
+    }
+    if (r.winner)
+        Run(c, kInsertWinner,
+            Params().Int(r.winner->period).Int(r.winner->playerId).Text(r.winner->guid).Int(r.winner->score)
+                .Int(r.winner->decidedAtMs));
+    Run(c, kResetScores, Params().Int(r.atMs));
+    Run(c, kPruneCredits, Params().Int(r.keepCreditsSinceMs));
+    Run(c, kSetMeta, Params().Text("period").Text(r.newPeriodId));
+}
+
+int Claim(PgConnection& c, const std::string& guid, const WinnerClaim& claim) {
+    return static_cast<int>(
+        Run(c, kClaimWins,
+            Params().Int(claim.claimedAtMs).Bytes(claim.name).Bytes(claim.city).Bytes(claim.number).Text(guid))
+            .Affected());
+}
+
+void SetMetaValue(PgConnection& c, const std::string& key, const std::optional<std::string>& value) {
+    if (value) Run(c, kSetMeta, Params().Text(key).Text(*value));
+    else Run(c, kDeleteMeta, Params().Text(key));
+}
+
+void Publish(PgConnection& c, const QuestionRelease& release) {
+    Run(c, kInsertQuestions, Params().Int(release.version).Text(release.plainJson).Int(release.publishedAtMs));
+}
+
+// Writes every server on the database must notice (ChangedElsewhere): the operator's values,
+// question lists, a period's end.
+bool SeenByOthers(const StoreWrite& write) {
+    return !std::holds_alternative<PlayerWrite>(write) && !std::holds_alternative<ClaimWrite>(write);
+}
+
+void Apply(PgConnection& c, const StoreWrite& write) {
+    struct Visit {
+        PgConnection& c;
+        void operator()(const PlayerWrite& w) const {
+            if (w.insert) Insert(c, w.player);
+            else Update(c, w.player);
+        }
+        void operator()(const RolloverWrite& w) const { Roll(c, w); }
+        void operator()(const ClaimWrite& w) const { Claim(c, w.guid, w.claim); }
+        void operator()(const MetaWrite& w) const { SetMetaValue(c, w.key, w.value); }
+        void operator()(const QuestionsWrite& w) const { Publish(c, w.release); }
+    };
+    std::visit(Visit{c}, write);
+}
+
+}  // namespace
+
+struct PostgresStore::Impl {
+    std::unique_ptr<PgPool> pool;
+    std::mutex changesMutex;
+    int64_t lastChanges = 0;
+
+    // The change counter moved by one of our own writes: no news, unless someone else's write
+    // came between (then the counter jumped by more and the next look reports it).
+    void OwnChange(int64_t now) {
+        std::lock_guard lock(changesMutex);
+        if (now == lastChanges + 1) lastChanges = now;
+    }
+
+    // One transaction of `write`; with `seen`, the change counter moves in it too.
+    template <class F>
+    void Write(bool seen, F&& write) {
+        auto c = pool->Acquire();
+        const int64_t now = c->Transaction([&]() -> int64_t {
+            write(*c);
+            return seen ? Run(*c, kBumpChanges).Int(0, 0) : 0;
+        });
+        if (seen) OwnChange(now);
+    }
+};
+
+PostgresStore::PostgresStore(const std::string& url, PostgresOptions options) : impl_(std::make_unique<Impl>()) {
+    {
+        PgConnection first(url, options.connectTimeoutMs);
+        Migrate(first);
+    }
+    impl_->pool = std::make_unique<PgPool>(url, options.poolSize, options.connectTimeoutMs, PrepareAll);
+    auto c = impl_->pool->Acquire();
+    impl_->lastChanges = Run(*c, kReadChanges).Int(0, 0);
+}
+
+PostgresStore::~PostgresStore() = default;
+
+std::vector<PlayerRecord> PostgresStore::LoadPlayers() {
+    std::vector<PlayerRecord> players;
+    auto c = impl_->pool->Acquire();
+    c->Transaction(
+        [&] {
+            int64_t after = 0;
+            for (;;) {
+                const PgResult rows = Run(*c, kSelectPlayers, Params().Int(after).Int(kSlice));
+                const std::size_t first = players.size();
+                for (int r = 0; r < rows.Rows(); ++r) {
+                    PlayerRecord p;
+                    p.id = rows.Int(r, 0);
+                    p.guid = rows.Text(r, 1);
+                    p.name = rows.Bytes(r, 2);
+                    p.score = rows.Int(r, 3);
+                    p.scoredAtMs = rows.Int(r, 4);
+                    p.attempts = static_cast<int>(rows.Int(r, 5));
+                    p.attemptsStampMs = rows.Int(r, 6);
+                    p.adAttempts = static_cast<int>(rows.Int(r, 7));
+                    p.adDay = rows.Int(r, 8);
+                    p.adCredits = static_cast<int>(rows.Int(r, 9));
+                    p.createdAtMs = rows.Int(r, 10);
+                    players.push_back(std::move(p));
+                }
+                if (rows.Rows() == 0) break;
+                const int64_t last = players.back().id;
+                // This slice's credits, both lists in player id order.
+                const PgResult credits = Run(*c, kSelectCredits, Params().Int(after).Int(last));
+                auto it = players.begin() + static_cast<std::ptrdiff_t>(first);
+                for (int r = 0; r < credits.Rows(); ++r) {
+                    const int64_t id = credits.Int(r, 0);
+                    while (it != players.end() && it->id < id) ++it;
+                    if (it == players.end()) break;
+                    if (it->id != id) continue;
+                    RunCredit credit;
+                    credit.startedAtMs = credits.Int(r, 1);
+                    if (!credits.IsNull(r, 2)) credit.fixedPoints = credits.Int(r, 2);
+                    it->credits.push_back(credit);
+                }
+                if (rows.Rows() < kSlice) break;
+                after = last;
+            }
+        },
+        "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    return players;
+}
+
+void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
+    if (writes.empty()) return;
+    const bool seen = std::any_of(writes.begin(), writes.end(), SeenByOthers);
+    impl_->Write(seen, [&](PgConnection& c) {
+        for (const StoreWrite& write : writes) Apply(c, write);
+    });
+}
+
+void PostgresStore::InsertPlayer(PlayerRecord& p) {
+    int64_t id = 0;
+    impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
+    p.id = id;
+}
+
+void PostgresStore::UpdatePlayer(const PlayerRecord& p) {
+    impl_->Write(false, [&](PgConnection& c) { Update(c, p); });
+}
+
+void PostgresStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,
+                             const std::optional<PeriodRecord>& finished, int64_t keepCreditsSinceMs) {
+    impl_->Write(true, [&](PgConnection& c) {
+        Roll(c, RolloverWrite{newPeriodId, winner, atMs, finished, keepCreditsSinceMs});
+    });
+}
+
+std::vector<WinnerRecord> PostgresStore::Winners() {
+    auto c = impl_->pool->Acquire();
+    const PgResult rows = Run(*c, kSelectWinners);
+    std::vector<WinnerRecord> winners;
+    for (int r = 0; r < rows.Rows(); ++r) {
+        WinnerRecord w;
+        w.id = rows.Int(r, 0);
+        w.period = rows.Int(r, 1);
+        w.playerId = rows.Int(r, 2);
+        w.guid = rows.Text(r, 3);
+        w.score = rows.Int(r, 4);
+        w.decidedAtMs = rows.Int(r, 5);
+        if (!rows.IsNull(r, 6))
+            w.claim = WinnerClaim{rows.Bytes(r, 7), rows.Bytes(r, 8), rows.Bytes(r, 9), rows.Int(r, 6)};
+        winners.push_back(std::move(w));
+    }
+    return winners;
+}
+
+std::vector<PeriodRecord> PostgresStore::Periods() {
+    auto c = impl_->pool->Acquire();
+    std::vector<PeriodRecord> periods;
+    c->Transaction(
+        [&] {
+            const PgResult rows = Run(*c, kSelectPeriods);
+            for (int r = 0; r < rows.Rows(); ++r) {
+                PeriodRecord p;
+                p.id = rows.Int(r, 0);
+                p.startMs = rows.Int(r, 1);
+                p.endMs = rows.Int(r, 2);
+                p.players = rows.Int(r, 3);
+                periods.push_back(std::move(p));
+            }
+            const PgResult places = Run(*c, kSelectPlaces);
+            auto period = periods.begin();
+            for (int r = 0; r < places.Rows(); ++r) {
+                const int64_t id = places.Int(r, 0);
+                while (period != periods.end() && period->id < id) ++period;
+                if (period == periods.end()) break;
+                if (period->id != id) continue;
+                period->top.push_back(PeriodPlace{static_cast<int>(places.Int(r, 1)), places.Int(r, 2),
+                                                  places.Text(r, 3), places.Bytes(r, 4), places.Int(r, 5)});
+            }
+        },
+        "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    return periods;
+}
+
+int PostgresStore::ClaimWins(const std::string& guid, const WinnerClaim& claim) {
+    auto c = impl_->pool->Acquire();
+    return Claim(*c, guid, claim);
+}
+
+void PostgresStore::PublishQuestions(const QuestionRelease& release) {
+    impl_->Write(true, [&](PgConnection& c) { Publish(c, release); });
+}
+
+std::optional<QuestionRelease> PostgresStore::LatestQuestions() {
+    auto c = impl_->pool->Acquire();
+    const PgResult rows = Run(*c, kLatestQuestions);
+    if (rows.Rows() == 0) return std::nullopt;
+    return QuestionRelease{static_cast<int>(rows.Int(0, 0)), rows.Text(0, 1), rows.Int(0, 2)};
+}
+
+std::vector<QuestionRelease> PostgresStore::QuestionReleases() {
+    auto c = impl_->pool->Acquire();
+    const PgResult rows = Run(*c, kAllQuestions);
+    std::vector<QuestionRelease> releases;
+    for (int r = 0; r < rows.Rows(); ++r)
+        releases.push_back(QuestionRelease{static_cast<int>(rows.Int(r, 0)), rows.Text(r, 1), rows.Int(r, 2)});
+    return releases;
+}
+
+std::optional<std::string> PostgresStore::GetMeta(const std::string& key) {
+    auto c = impl_->pool->Acquire();
+    const PgResult rows = Run(*c, kGetMeta, Params().Text(key));
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
+}
+
+void PostgresStore::SetMeta(const std::string& key, const std::string& value) {
+    impl_->Write(true, [&](PgConnection& c) { SetMetaValue(c, key, value); });
+}
+
+void PostgresStore::DeleteMeta(const std::string& key) {
+    impl_->Write(true, [&](PgConnection& c) { SetMetaValue(c, key, std::nullopt); });
+}
+
+bool PostgresStore::ChangedElsewhere() {
+    int64_t now = 0;
+    {
+        auto c = impl_->pool->Acquire();
+        now = Run(*c, kReadChanges).Int(0, 0);
+    }
+    std::lock_guard lock(impl_->changesMutex);
+    const bool changed = now != impl_->lastChanges;
+    impl_->lastChanges = now;
+    return changed;
+}
+
+}  // namespace server::pg
