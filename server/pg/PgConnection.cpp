@@ -126,13 +126,15 @@ PgResult PgConnection::Check(pg_result* result, const std::string& what) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return owned;
     std::string state;
+    std::string constraint;
     std::string message;
     if (result) {
         if (const char* s = PQresultErrorField(result, PG_DIAG_SQLSTATE)) state = s;
+        if (const char* s = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)) constraint = s;
         message = Trimmed(PQresultErrorMessage(result));
     }
     if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
-    throw PgError("database error (" + what + "): " + message, state);
+    throw PgError("database error (" + what + "): " + message, state, constraint);
 }
 
 PgResult PgConnection::Exec(const std::string& sql) { return Check(PQexec(conn_, sql.c_str()), sql.substr(0, 40)); }

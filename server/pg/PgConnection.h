@@ -17,8 +17,10 @@ namespace server::pg {
 // A database error; `sqlState` is the five-character SQLSTATE ("23505" a unique key taken),
 // empty when the connection itself failed.
 struct PgError : StoreError {
-    PgError(const std::string& message, std::string state) : StoreError(message), sqlState(std::move(state)) {}
+    PgError(const std::string& message, std::string state, std::string constraintName = {})
+        : StoreError(message), sqlState(std::move(state)), constraint(std::move(constraintName)) {}
     std::string sqlState;
+    std::string constraint;  // the constraint a write broke ("players_pkey"), when it says
 };
 
 // The parameters of one statement, in order ($1, $2, ...). Numbers go as text, bytes (a

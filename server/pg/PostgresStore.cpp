@@ -246,7 +246,15 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
 
 void PostgresStore::InsertPlayer(PlayerRecord& p) {
     int64_t id = 0;
-    impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
+    // Without an id, two inserts at once may both take the highest + 1: the second tries again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
+            break;
+        } catch (const PgError& e) {
+            if (p.id > 0 || e.constraint != "players_pkey" || attempt >= 20) throw;
+        }
+    }
     p.id = id;
 }
 
