@@ -17,6 +17,7 @@ using server::PlayerRecord;
 using server::Store;
 
 enum class Kind { Sqlite, Postgres };
+void PrintTo(Kind kind, std::ostream* out) { *out << (kind == Kind::Sqlite ? "SQLite" : "PostgreSQL"); }
 
 // One PostgreSQL server for the whole test program, started when a test first wants it.
 testsupport::PostgresServer& SharedPostgres() {
