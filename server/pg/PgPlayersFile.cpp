@@ -147,6 +147,9 @@ PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, 
             if (players.size() >= kBatch || creditRows >= kBatch * 2) flush();
         });
         flush();
+        // Players the store adds later without an id take them after the imported ones.
+        c.ExecParams("SELECT setval('players_ids', $1, $2)",
+                     Params().Int(std::max<int64_t>(highest, 1)).Text(highest > 0 ? "true" : "false"));
     });
     return result;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Every statement of the store, prepared on each connection of the pool.
 enum Sql {
-    kSelectPlayers, kSelectCredits, kInsertPlayer, kUpdatePlayer, kDeleteCredits, kInsertCredit, kResetScores,
+    kSelectPlayers, kSelectCredits, kInsertPlayer, kInsertNextPlayer, kUpdatePlayer, kDeleteCredits, kInsertCredit, kResetScores,
     kPruneCredits, kInsertWinner, kSelectWinners, kClaimWins, kInsertPeriod, kInsertPlace, kSelectPeriods,
     kSelectPlaces, kInsertQuestions, kLatestQuestions, kAllQuestions, kGetMeta, kSetMeta, kDeleteMeta,
     kBumpChanges, kReadChanges, kSqlCount
@@ -25,10 +25,13 @@ constexpr std::array<const char*, kSqlCount> kStatements = {
     "created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
     "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND player_id <= $2 "
     "ORDER BY player_id, position",
-    // Without an id given, the next after the highest (as a SQLite file's rowid).
     "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
-    "created_at) VALUES (COALESCE($1, (SELECT COALESCE(MAX(id), 0) + 1 FROM players)), $2, $3, $4, $5, $6, $7, $8, "
-    "$9, $10, $11) RETURNING id",
+    "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
+    // Without an id given, the sequence's next; one the rules gave already gives no row (try the
+    // next), while an identifier taken is an error as ever.
+    "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+    "created_at) VALUES (nextval('players_ids'), $1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
+    "ON CONFLICT (id) DO NOTHING RETURNING id",
     "UPDATE players SET name = $1, score = $2, scored_at = $3, attempts = $4, attempts_stamp = $5, "
     "ad_attempts = $6, ad_day = $7, ad_credits = $8 WHERE id = $9",
     "DELETE FROM run_credits WHERE player_id = $1",
@@ -79,11 +82,22 @@ void WriteCredits(PgConnection& c, const PlayerRecord& p) {
 
 int64_t Insert(PgConnection& c, const PlayerRecord& p) {
     PlayerRecord withId = p;
-    withId.id = Run(c, kInsertPlayer,
-                    Params().OptInt(p.id > 0 ? std::optional<int64_t>(p.id) : std::nullopt).Text(p.guid).Bytes(p.name)
-                        .Int(p.score).Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
-                        .Int(p.adDay).Int(p.adCredits).Int(p.createdAtMs))
-                    .Int(0, 0);
+    Params values;
+    if (p.id > 0) values.Int(p.id);
+    values.Text(p.guid).Bytes(p.name).Int(p.score).Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs)
+        .Int(p.adAttempts).Int(p.adDay).Int(p.adCredits).Int(p.createdAtMs);
+    if (p.id > 0) {
+        Run(c, kInsertPlayer, values);
+    } else {
+        for (int attempt = 0;; ++attempt) {
+            const PgResult row = Run(c, kInsertNextPlayer, values);
+            if (row.Rows() == 1) {
+                withId.id = row.Int(0, 0);
+                break;
+            }
+            if (attempt >= 1000) throw StoreError("database error: no free player id after 1000 tries");
+        }
+    }
     if (!withId.credits.empty()) WriteCredits(c, withId);
     return withId.id;
 }
@@ -246,15 +260,7 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
 
 void PostgresStore::InsertPlayer(PlayerRecord& p) {
     int64_t id = 0;
-    // Without an id, two inserts at once may both take the highest + 1: the second tries again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
-            break;
-        } catch (const PgError& e) {
-            if (p.id > 0 || e.constraint != "players_pkey" || attempt >= 20) throw;
-        }
-    }
+    impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
     p.id = id;
 }
 

@@ -2,6 +2,7 @@
 // of the test's own; skipped where PostgreSQL is not installed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -166,14 +167,10 @@ TEST_P(StoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
         clash.id = 9;
         EXPECT_THROW(store->Commit({server::MetaWrite{"versionOfApp", "9"}, server::PlayerWrite{clash, true}}),
                      server::StoreError);
-        // and the store goes on: a player without an id takes the next after the highest.
-        PlayerRecord next = Sample("next", 1);
-        store->InsertPlayer(next);
-        EXPECT_EQ(next.id, 9);
     }
     auto store = Open();
     const auto players = store->LoadPlayers();
-    ASSERT_EQ(players.size(), 3u);
+    ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0].id, 7);
     EXPECT_EQ(players[0].score, 30);  // written after the rollover
     EXPECT_EQ(players[0].scoredAtMs, 2500);
@@ -186,6 +183,24 @@ TEST_P(StoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
     EXPECT_FALSE(store->GetMeta("versionOfApp").has_value());
     ASSERT_TRUE(store->LatestQuestions().has_value());
     EXPECT_EQ(store->LatestQuestions()->plainJson, "[1]");
+}
+
+TEST_P(StoreTest, APlayerWithoutAnIdTakesOneNoOtherHas) {
+    auto store = Open();
+    std::vector<int64_t> ids;
+    for (const int64_t given : {1, 3, 0, 0, 0}) {
+        PlayerRecord p = Sample("p" + std::to_string(ids.size()), 0);
+        p.id = given;
+        store->InsertPlayer(p);
+        if (given > 0) {
+            EXPECT_EQ(p.id, given);
+        }
+        EXPECT_GT(p.id, 0);
+        ids.push_back(p.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id given twice";
+    EXPECT_EQ(Open()->LoadPlayers().size(), 5u);
 }
 
 TEST_P(StoreTest, AnotherConnectionsWriteIsNoticed) {

@@ -1,10 +1,11 @@
 -- The rating server's tables, as the SQLite store keeps them (its schema version 2): the
 -- players, their open run credits, the winners and their claims, the finished periods with
 -- their final top ten, the question lists and the small named values.
--- Plain SQL only: the rules give the players' ids (a store's insert without one takes the
--- highest + 1); sequences for the other ids; BYTEA for what a player typed (any byte, NUL included).
+-- Plain SQL only: sequences for the ids (a player's id is the rules' own, or the sequence's next
+-- one free), BYTEA for what a player typed (any byte, NUL included).
+CREATE SEQUENCE players_ids;
 CREATE TABLE players(
-  id BIGINT PRIMARY KEY,
+  id BIGINT PRIMARY KEY DEFAULT nextval('players_ids'),
   guid TEXT NOT NULL UNIQUE,
   name BYTEA NOT NULL,
   score BIGINT NOT NULL,
