@@ -206,7 +206,9 @@ TEST_F(GroupCommitTest, ABatchIsAnsweredOnlyAfterItsCommitAndWhatQueuedMeanwhile
                                  json::array({UserText(guid, static_cast<double>(score)), CheckValue(score)}))
                         .empty());
         // The first one went to the disk alone; the others queue behind it.
-        if (i == 0) ASSERT_TRUE(store->WaitArrived(static_cast<int>(before) + 1));
+        if (i == 0) {
+            ASSERT_TRUE(store->WaitArrived(static_cast<int>(before) + 1));
+        }
     }
     for (const auto& c : connections) EXPECT_TRUE(c->Later().empty());
     // A resend of a total that is not on disk yet waits for it too.

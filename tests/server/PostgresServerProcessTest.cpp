@@ -90,11 +90,12 @@ TEST_F(PostgresServerProcessTest, TheGamesStorySurvivesAKillAndTheLogNeverShowsT
     // The operator's command line on the same database, while the server runs.
     EXPECT_EQ(RunServerCommand(Admin(url, {"rating", "close"})).exitCode, 0);
     EXPECT_EQ(RunServerCommand(Admin(url, {"app-version", "7"})).exitCode, 0);
+    // The server looks for the operator's changes once a second.
+    EXPECT_TRUE(Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofapp").body == "7"; }));
     {
         HubTestClient client(port);
         EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], false);
     }
-    EXPECT_EQ(HttpRequest(port, "GET", "/weatherforecast/versionofapp").body, "7");
     const RunResult status = RunServerCommand(Admin(url, {"status"}));
     EXPECT_NE(status.out.find("players:          2"), std::string::npos) << status.out;
     ASSERT_TRUE(restarted.Terminate().has_value());
