@@ -39,7 +39,8 @@ engine::Image& Box(GameObject& parent, std::string_view name, const BoxStyle& st
   return image;
 }
 
-engine::Image& Icon(GameObject& parent, std::string_view name, const LayoutRect& rect, std::string_view sprite) {
+engine::Image& Icon(GameObject& parent, std::string_view name, const LayoutRect& rect,
+                    std::string_view sprite) {
   engine::Image& image = Box(parent, name, {rect, S::Light});
   image.sprite = std::string(sprite);
   return image;
@@ -61,7 +62,8 @@ engine::Button& Button(GameObject& parent, std::string_view name, const BoxStyle
   return object.AddComponent<engine::Button>();
 }
 
-engine::Text& Caption(engine::Button& button, std::string_view name, const TextStyle& style, std::string_view text) {
+engine::Text& Caption(engine::Button& button, std::string_view name, const TextStyle& style,
+                      std::string_view text) {
   auto& label = GameObject::Create(std::string(name), button.gameObject()).AddComponent<engine::Text>();
   label.gameObject().AddComponent<engine::RectTransform>().Stretch();
   label.fontSize = style.size;
@@ -78,8 +80,8 @@ engine::Button& DrawerButton(GameObject& drawer, std::string_view name, int slot
   const bool captioned = caption != nullptr;
   const float side = captioned ? S::DrawerCaptionedIconSide : S::DrawerIconSide;
   Icon(button.gameObject(), std::string(name) + "Icon",
-       {(S::DrawerButtonWidth - side) / 2, captioned ? S::DrawerCaptionedIconY : (S::DrawerButtonHeight - side) / 2,
-        side, side},
+       {(S::DrawerButtonWidth - side) / 2,
+        captioned ? S::DrawerCaptionedIconY : (S::DrawerButtonHeight - side) / 2, side, side},
        sprite);
   if (captioned) {
     *caption = &Label(button.gameObject(), captionName, {S::DrawerCaption, S::CaptionSize, S::Light});
@@ -107,8 +109,8 @@ engine::Animator& Panel(GameObject& parent, std::string_view name, const BoxStyl
   return animator;
 }
 
-engine::Animator& Mark(GameObject& parent, std::string_view name, const LayoutRect& rect, engine::Animator& source,
-                       std::string_view trigger) {
+engine::Animator& Mark(GameObject& parent, std::string_view name, const LayoutRect& rect,
+                       engine::Animator& source, std::string_view trigger) {
   GameObject& object = Node(parent, name, rect);
   auto& image = object.AddComponent<engine::Image>();
   image.color = S::Bad;
@@ -126,10 +128,10 @@ void Row(GameObject& card, const RowStyle& style, engine::Text*& caption, std::s
   const float split = inner * S::RowCaptionShare;
   caption = &Label(card, captionName, {{S::Margin, style.y, split, style.height}, S::BodySize, style.caption},
                    TextAnchor::MiddleLeft);
-  value = &Label(card, valueName,
-                 {{S::Margin + split, style.y, inner * S::RowValueShare, style.height}, S::ValueSize,
-                  style.value},
-                 TextAnchor::MiddleRight);
+  value = &Label(
+      card, valueName,
+      {{S::Margin + split, style.y, inner * S::RowValueShare, style.height}, S::ValueSize, style.value},
+      TextAnchor::MiddleRight);
 }
 
 engine::InputField& Field(GameObject& parent, std::string_view name, const BoxStyle& style, int limit) {

@@ -24,9 +24,11 @@ using engine::TextAnchor;
 
 engine::RectTransform& Place(GameObject& object, const LayoutRect& rect);
 GameObject& Node(GameObject& parent, std::string_view name, const LayoutRect& rect);
-engine::Image& Box(GameObject& parent, std::string_view name, const BoxStyle& style, bool catchesTaps = false);
+engine::Image& Box(GameObject& parent, std::string_view name, const BoxStyle& style,
+                   bool catchesTaps = false);
 // A picture drawn from shapes (engine/sdl/Icons), in its own colours.
-engine::Image& Icon(GameObject& parent, std::string_view name, const LayoutRect& rect, std::string_view sprite);
+engine::Image& Icon(GameObject& parent, std::string_view name, const LayoutRect& rect,
+                    std::string_view sprite);
 engine::Text& Label(GameObject& parent, std::string_view name, const LabelStyle& style,
                     TextAnchor anchor = TextAnchor::MiddleCenter, std::string_view text = {});
 // A button with a coloured face.
@@ -47,8 +49,8 @@ GameObject& CanvasRoot(std::string_view name, InterfaceCanvas order, engine::Can
 engine::Animator& Panel(GameObject& parent, std::string_view name, const BoxStyle& face,
                         std::shared_ptr<engine::AnimatorController> look, bool catchesTaps = true);
 // A red flash that plays whenever `source` passes through its "Mark" + `trigger` state.
-engine::Animator& Mark(GameObject& parent, std::string_view name, const LayoutRect& rect, engine::Animator& source,
-                       std::string_view trigger);
+engine::Animator& Mark(GameObject& parent, std::string_view name, const LayoutRect& rect,
+                       engine::Animator& source, std::string_view trigger);
 // A row of a card: a caption on the left and its value on the right.
 void Row(GameObject& card, const RowStyle& style, engine::Text*& caption, std::string_view captionName,
          engine::Text*& value, std::string_view valueName);

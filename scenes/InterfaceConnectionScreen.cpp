@@ -29,8 +29,8 @@ void BuildConnection(screens::UIController& ui, InterfaceButtons& buttons, engin
   ui.LoadServer = &loading;
   GameObject& pulse = Icon(loading, "LoadServerPulse", S::LoadingPulse, "Reconnect").gameObject();
   pulse.AddComponent<engine::Animator>(PulseLook());
-  Bilingual(Label(loading, "LoadServerText", S::LoadingText, TextAnchor::MiddleLeft), "Подключаемся к рейтингу…",
-            "Connecting to the rating…");
+  Bilingual(Label(loading, "LoadServerText", S::LoadingText, TextAnchor::MiddleLeft),
+            "Подключаемся к рейтингу…", "Connecting to the rating…");
 
   // The error panel is modal: its dim layer over the whole screen takes the
   // taps around the card, so the menu below cannot start a run meanwhile and
@@ -48,7 +48,8 @@ void BuildConnection(screens::UIController& ui, InterfaceButtons& buttons, engin
   engine::Animator& closed = Panel(canvas, "ServerIsOff", S::Closed, PanelLook());
   ui.ServerIsOff = &closed;
   Icon(closed.gameObject(), "ServerIsOffIcon", S::ClosedIcon, "Trophy");
-  Bilingual(Label(closed.gameObject(), "ServerIsOffTitle", S::ClosedTitle), "Рейтинг закрыт", "The rating is closed");
+  Bilingual(Label(closed.gameObject(), "ServerIsOffTitle", S::ClosedTitle), "Рейтинг закрыт",
+            "The rating is closed");
   ui.InternetErrorText2 = &Label(closed.gameObject(), "InternetErrorText2", S::ClosedText);
 
   engine::Animator& notice =

@@ -34,15 +34,16 @@ void BuildLinks(GameObject& panel, InterfaceButtons& buttons) {
     if (row == S::MemberRows) {
       break;
     }
-    Label(panel, "Member_" + member, {S::FirstMember.rect.Down(row, S::MemberRowStep), S::FirstMember.size,
-                                      S::FirstMember.color},
+    Label(panel, "Member_" + member,
+          {S::FirstMember.rect.Down(row, S::MemberRowStep), S::FirstMember.size, S::FirstMember.color},
           TextAnchor::MiddleLeft, member);
     LayoutRect rect = S::FirstMemberLink.rect.Down(row, S::MemberRowStep);
     auto link = [&](const auto& table, std::string_view network, Network kind) {
       if (table.find(member) == table.end()) {
         return;
       }
-      engine::Button& button = Button(panel, std::string(network) + "_" + member, {rect, S::FirstMemberLink.color});
+      engine::Button& button =
+          Button(panel, std::string(network) + "_" + member, {rect, S::FirstMemberLink.color});
       Caption(button, std::string(network) + "Icon_" + member, S::LinkCaption, network);
       buttons.memberLinks.push_back({&button, kind, member});
       rect.x += S::MemberLinkStep;
@@ -77,7 +78,8 @@ void BuildInfo(screens::UIController& ui, InterfaceButtons& buttons, engine::Can
   ui.Info1 = &Label(p, "Info1", S::Info1);
   ui.Info2 = &Label(p, "Info2", S::Info2);
   ui.Info3 = &Label(p, "Info3", S::Info3);
-  engine::Text** roles[8] = {&ui.Info4, &ui.Info5, &ui.Info6, &ui.Info7, &ui.Info8, &ui.Info9, &ui.Info10, &ui.Info11};
+  engine::Text** roles[8] = {&ui.Info4, &ui.Info5, &ui.Info6,  &ui.Info7,
+                             &ui.Info8, &ui.Info9, &ui.Info10, &ui.Info11};
   for (int i = 0; i < 8; ++i) {
     *roles[i] = &Label(p, "Info" + std::to_string(i + 4),
                        {S::FirstRole.rect.Down(i, S::RoleStep), S::FirstRole.size, S::FirstRole.color},

@@ -85,7 +85,8 @@ std::shared_ptr<AnimatorController> CameraLook() {
   look->AddState(Pose(CameraRig::RunState, 0.0f, {}, still, still));
   look->AddState(Pose("MainCameraBlaBla", kCameraSwingSeconds, CameraRig::RunState, still, still));
   look->AddState(Pose("ToHomeCamera", kCameraSwingSeconds, CameraRig::HomeState, still, still));
-  look->AddAnyStateTransition("Menu", CameraRig::RunState).AddAnyStateTransition("Start", CameraRig::RunState);
+  look->AddAnyStateTransition("Menu", CameraRig::RunState)
+      .AddAnyStateTransition("Start", CameraRig::RunState);
   return look;
 }
 

@@ -36,8 +36,8 @@ void BuildMenu(screens::UIController& ui, InterfaceLayout& out, InterfaceButtons
   Row(card, S::Place, ui.RatingInMenuCount, "RatingInMenuCount", ui.RatingInMenu, "RatingInMenu");
   Row(card, S::BestScore, ui.Yourtotalscoreofthegame, "Yourtotalscoreofthegame", ui.BestRatingInMenu,
       "BestRatingInMenu");
-  Row(card, S::PointsToPrize, ui.Youneeditforfreepizza, "Youneeditforfreepizza", ui.DoHalyavnoyPizzaCountInMenu,
-      "DoHalyavnoyPizzaCountInMenu");
+  Row(card, S::PointsToPrize, ui.Youneeditforfreepizza, "Youneeditforfreepizza",
+      ui.DoHalyavnoyPizzaCountInMenu, "DoHalyavnoyPizzaCountInMenu");
   Icon(card, "AttemptsIcon", S::AttemptsIcon, "Attempts");
   ui.AtemmptsInMenu = &Label(card, "AtemmptsInMenu", S::Attempts, TextAnchor::MiddleLeft);
   ui.timetoattemption = &Label(card, "timetoattemption", S::AttemptTimer, TextAnchor::MiddleRight);
@@ -72,7 +72,8 @@ void BuildMenu(screens::UIController& ui, InterfaceLayout& out, InterfaceButtons
   mirror.rules.push_back({"Drawer", "on"});
   mirror.otherwise = "off";
 
-  buttons.rating = &DrawerButton(drawer, N::RatingButton, 0, "Rating", "YetRating", &ui.YetRating, S::DrawerFace);
+  buttons.rating =
+      &DrawerButton(drawer, N::RatingButton, 0, "Rating", "YetRating", &ui.YetRating, S::DrawerFace);
   buttons.info = &DrawerButton(drawer, N::InfoButton, 1, "Info", {}, nullptr, S::DrawerFace);
   buttons.language = &DrawerButton(drawer, N::LanguageButton, 2, "Language", {}, nullptr, S::DrawerFace);
   // The sound switch: two faces in one place, the sound controller shows one.
@@ -81,7 +82,8 @@ void BuildMenu(screens::UIController& ui, InterfaceLayout& out, InterfaceButtons
   buttons.soundOff->gameObject().SetActive(false);
   out.SoundOn = &buttons.soundOn->gameObject();
   out.SoundOff = &buttons.soundOff->gameObject();
-  buttons.ravadevo = &DrawerButton(drawer, N::RavadevoButton, 4, "Showcase", "Ravadevo", &ui.Ravadevo, S::DrawerFace);
+  buttons.ravadevo =
+      &DrawerButton(drawer, N::RavadevoButton, 4, "Showcase", "Ravadevo", &ui.Ravadevo, S::DrawerFace);
   buttons.ar = &DrawerButton(drawer, N::ARButton, 5, "AR", {}, nullptr, S::DrawerFace);
 }
 
@@ -100,18 +102,20 @@ void BuildTop10(screens::UIController& ui, InterfaceLayout& out, InterfaceButton
                                &ui.FourthPlaceScores,  &ui.FivethPlaceScores, &ui.SixthPlaceScores,
                                &ui.SeventhPlaceScores, &ui.EightPlaceScores,  &ui.NinethPlaceScores,
                                &ui.TenthPlaceScores};
-  const char* names[10] = {"FirstPlaceScores",  "SecondPlaceScores", "ThirdPlaceScores",   "FourthPlaceScores",
-                           "FivethPlaceScores", "SixthPlaceScores",  "SeventhPlaceScores", "EightPlaceScores",
-                           "NinethPlaceScores", "TenthPlaceScores"};
+  const char* names[10] = {
+      "FirstPlaceScores", "SecondPlaceScores",  "ThirdPlaceScores", "FourthPlaceScores", "FivethPlaceScores",
+      "SixthPlaceScores", "SeventhPlaceScores", "EightPlaceScores", "NinethPlaceScores", "TenthPlaceScores"};
   for (int i = 0; i < 10; ++i) {
     const std::string place = std::to_string(i + 1);
     if (i % 2 == 0) {
       Box(s, "PlaceStripe" + place, {S::FirstStripe.rect.Down(i, S::RowStep), S::FirstStripe.color});
     }
-    Label(s, "Place" + place, {S::FirstPlace.rect.Down(i, S::RowStep), S::FirstPlace.size, S::FirstPlace.color},
+    Label(s, "Place" + place,
+          {S::FirstPlace.rect.Down(i, S::RowStep), S::FirstPlace.size, S::FirstPlace.color},
           TextAnchor::MiddleLeft, place);
-    *places[i] = &Label(s, names[i], {S::FirstScore.rect.Down(i, S::RowStep), S::FirstScore.size, S::FirstScore.color},
-                        TextAnchor::MiddleRight, "-");
+    *places[i] =
+        &Label(s, names[i], {S::FirstScore.rect.Down(i, S::RowStep), S::FirstScore.size, S::FirstScore.color},
+               TextAnchor::MiddleRight, "-");
   }
   ui.Itistheratingforfreepizza = &Label(s, "Itistheratingforfreepizza", S::ForPizza);
   ui.Itisglobalrating = &Label(s, "Itisglobalrating", S::Global);

@@ -42,7 +42,8 @@ void BuildAttempts(screens::UIController& ui, InterfaceButtons& buttons, engine:
   engine::Button& watch = Button(p, "WatchAdd", S::Watch);
   ui.WatchAdd = &watch;
   Caption(watch, "WatchAddIcon", S::WatchIcon, "▶");
-  ui.AttemtsOfAddCount2 = &Label(watch.gameObject(), "AttemtsOfAddCount2", S::WatchCount, TextAnchor::MiddleRight);
+  ui.AttemtsOfAddCount2 =
+      &Label(watch.gameObject(), "AttemtsOfAddCount2", S::WatchCount, TextAnchor::MiddleRight);
   buttons.watchAdd = &watch;
 
   engine::Button& close = Button(p, N::AttemptsCloseButton, S::Close);
@@ -71,8 +72,8 @@ void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engin
   using S = WinnerFormStyle;
   GameObject& canvas = CanvasRoot("CanvasPobeda", InterfaceCanvas::Pobeda, group);
 
-  engine::Animator& entry =
-      Panel(canvas, "SendPobeda", S::Entry, PanelLook("on", "off", false, {"Name", "Town", "Number", "Policity"}));
+  engine::Animator& entry = Panel(canvas, "SendPobeda", S::Entry,
+                                  PanelLook("on", "off", false, {"Name", "Town", "Number", "Policity"}));
   ui.SendPobeda = &entry;
   GameObject& e = entry.gameObject();
   ui.CongratulationsThree = &Label(e, "CongratulationsThree", S::Title);
@@ -91,16 +92,18 @@ void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engin
   const Item items[3] = {
       {"Name", &ui.Name, "NameMark", "Name", "NameOfWinnerField", &ui.NameOfWinnerField, 100},
       {"Town", &ui.Town, "TownMark", "Town", "TownOfWinnerField", &ui.TownOfWinnerField, 100},
-      {"Phonenumber", &ui.Phonenumber, "NumberMark", "Number", "NumberOfWinnerField", &ui.NumberOfWinnerField, 32},
+      {"Phonenumber", &ui.Phonenumber, "NumberMark", "Number", "NumberOfWinnerField", &ui.NumberOfWinnerField,
+       32},
   };
   for (int i = 0; i < 3; ++i) {
     const Item& item = items[i];
-    *item.caption = &Label(e, item.label,
-                           {S::FirstFieldLabel.rect.Down(i, S::FieldStep), S::FirstFieldLabel.size,
-                            S::FirstFieldLabel.color},
-                           TextAnchor::MiddleLeft);
+    *item.caption = &Label(
+        e, item.label,
+        {S::FirstFieldLabel.rect.Down(i, S::FieldStep), S::FirstFieldLabel.size, S::FirstFieldLabel.color},
+        TextAnchor::MiddleLeft);
     Mark(e, item.mark, S::FirstFieldMark.Down(i, S::FieldStep), entry, item.trigger);
-    *item.input = &Field(e, item.field, {S::FirstField.rect.Down(i, S::FieldStep), S::FirstField.color}, item.limit);
+    *item.input =
+        &Field(e, item.field, {S::FirstField.rect.Down(i, S::FieldStep), S::FirstField.color}, item.limit);
   }
 
   Mark(e, N::PolicityMark, S::PolicyMark, entry, "Policity");
@@ -126,8 +129,10 @@ void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engin
   engine::Text** echoes[3] = {&ui.NameOfWinner, &ui.TownOfWinner, &ui.NumberOfWinner};
   const char* echoNames[3] = {"NameOfWinner", "TownOfWinner", "NumberOfWinner"};
   for (int i = 0; i < 3; ++i) {
-    Box(c, std::string(echoNames[i]) + "Back", {S::FirstEchoBack.rect.Down(i, S::EchoStep), S::FirstEchoBack.color});
-    *echoes[i] = &Label(c, echoNames[i], {S::FirstEcho.rect.Down(i, S::EchoStep), S::FirstEcho.size, S::FirstEcho.color},
+    Box(c, std::string(echoNames[i]) + "Back",
+        {S::FirstEchoBack.rect.Down(i, S::EchoStep), S::FirstEchoBack.color});
+    *echoes[i] = &Label(c, echoNames[i],
+                        {S::FirstEcho.rect.Down(i, S::EchoStep), S::FirstEcho.size, S::FirstEcho.color},
                         TextAnchor::MiddleLeft);
     (*echoes[i])->richText = false;  // what the player typed is shown as typed
   }
@@ -149,7 +154,8 @@ void BuildVideo(screens::UIController& ui, InterfaceButtons& buttons, engine::Ca
   auto& video = screen.AddComponent<engine::VideoPlayer>();
   video.clip = std::string(audio::clips::RewardVideo);
   video.frameRate = S::FrameRate;
-  video.frameCount = static_cast<long long>(audio::clips::RewardVideoSeconds * static_cast<float>(S::FrameRate));
+  video.frameCount =
+      static_cast<long long>(audio::clips::RewardVideoSeconds * static_cast<float>(S::FrameRate));
   ui.videoPlayer = &video;
   engine::Button& close = Button(panel.gameObject(), "ButtonOfCLoseAdd", S::Close);
   Caption(close, "ButtonOfCLoseAddIcon", S::CloseIcon, "✕");

@@ -16,11 +16,12 @@ using N = InterfaceNames;
 
 void BuildQuizZone(screens::UIController& ui, InterfaceLayout& out) {
   using S = QuizZoneStyle;
-  GameObject& canvas = CanvasRoot("CanvasVictorineZone", InterfaceCanvas::VictorineZone, &ui.CanvasVictorineZone);
+  GameObject& canvas =
+      CanvasRoot("CanvasVictorineZone", InterfaceCanvas::VictorineZone, &ui.CanvasVictorineZone);
 
   // At a run's end the zone keeps its verdict (green, red) on screen a moment.
-  engine::Animator& zone =
-      Panel(canvas, "VictorineZone", S::Zone, PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
+  engine::Animator& zone = Panel(canvas, "VictorineZone", S::Zone,
+                                 PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
   ui.VictorineZone = &zone;
   out.VictorineZone = &zone;
   GameObject& z = zone.gameObject();
@@ -37,7 +38,8 @@ void BuildQuizZone(screens::UIController& ui, InterfaceLayout& out) {
   ui.CurrentRatingInGame = &Label(strip, "CurrentRatingInGame", S::Score, TextAnchor::MiddleRight, "0");
   ui.DoHalyavnoyPizzaCountInGame =
       &Label(strip, "DoHalyavnoyPizzaCountInGame", S::PointsToPrize, TextAnchor::MiddleRight);
-  ui.VictorineScoreTablerText = &Label(strip, "VictorineScoreTablerText", S::ScoreTable, TextAnchor::MiddleLeft);
+  ui.VictorineScoreTablerText =
+      &Label(strip, "VictorineScoreTablerText", S::ScoreTable, TextAnchor::MiddleLeft);
 
   // The question and its three answers under the strip. The answers keep their colours
   // when they cannot be tapped: resting, tapped, right and wrong stay told apart.
@@ -60,8 +62,8 @@ void BuildQuizZone(screens::UIController& ui, InterfaceLayout& out) {
   }
 
   // The answer timer: a bar between the strip and the question.
-  engine::Animator& timer =
-      Panel(canvas, "Timer", S::Timer, PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
+  engine::Animator& timer = Panel(canvas, "Timer", S::Timer,
+                                  PanelLook("on", "off", false, {}, {0.0f, S::VerdictHoldSeconds}), false);
   ui.Timer = &timer;
   GameObject& bar = Node(timer.gameObject(), N::TimeBar, S::TimeBar.rect);
   bar.AddComponent<engine::Image>().color = S::TimeBar.color;
@@ -73,8 +75,8 @@ void BuildResults(screens::UIController& ui, InterfaceButtons& buttons) {
   using S = ResultsStyle;
   GameObject& canvas = CanvasRoot("CanvasScoreZone", InterfaceCanvas::ScoreZone, &ui.CanvasScoreZone);
   // The results come in once the crash has been seen.
-  engine::Animator& zone =
-      Panel(canvas, "ScoreZone", S::ScoreZone, PanelLook("on", "off", false, {}, {S::CrashViewSeconds, 0.0f}));
+  engine::Animator& zone = Panel(canvas, "ScoreZone", S::ScoreZone,
+                                 PanelLook("on", "off", false, {}, {S::CrashViewSeconds, 0.0f}));
   ui.ScoreZone = &zone;
   GameObject& z = zone.gameObject();
 

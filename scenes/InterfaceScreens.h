@@ -99,7 +99,7 @@ void BuildConnection(screens::UIController& ui, InterfaceButtons& buttons, engin
 
 // InterfaceBindings.cpp: every button to its operation (the interface click first
 // where a menu-side button makes one).
-void BindInterface(screens::UIController& ui, const InterfaceButtons& buttons, screens::RefreshButton& refresh,
-                   localisation::LangSystem* langSystem);
+void BindInterface(screens::UIController& ui, const InterfaceButtons& buttons,
+                   screens::RefreshButton& refresh, localisation::LangSystem* langSystem);
 
 }  // namespace scenes

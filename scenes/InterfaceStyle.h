@@ -14,7 +14,9 @@ struct LayoutRect {
   float w = 0;
   float h = 0;
   // The same rect `steps` times `step` further down (rows of a list).
-  constexpr LayoutRect Down(int steps, float step) const { return {x, y + static_cast<float>(steps) * step, w, h}; }
+  constexpr LayoutRect Down(int steps, float step) const {
+    return {x, y + static_cast<float>(steps) * step, w, h};
+  }
 };
 struct BoxStyle {  // a panel, a box or a button face
   LayoutRect rect;
@@ -62,9 +64,10 @@ struct InterfaceStyle {
   static constexpr engine::Color InkSoft = engine::Color::FromBytes(96, 98, 120, 255);
   static constexpr engine::Color Light = engine::Color::FromBytes(255, 255, 255, 255);
   static constexpr engine::Color FieldBack = engine::Color::FromBytes(255, 255, 255, 255);
-  static constexpr engine::Color QuizBack = engine::Color::FromBytes(0, 0, 0, 200);  // the quiz view's resting colour
-  static constexpr engine::Color Stripe = engine::Color::FromBytes(0, 0, 0, 14);     // every other row of a list
-  static constexpr engine::Color TapCatcher{0.0f, 0.0f, 0.0f, 0.01f};                // catches taps, shows nothing
+  // The quiz view's resting colour.
+  static constexpr engine::Color QuizBack = engine::Color::FromBytes(0, 0, 0, 200);
+  static constexpr engine::Color Stripe = engine::Color::FromBytes(0, 0, 0, 14);  // every other row of a list
+  static constexpr engine::Color TapCatcher{0.0f, 0.0f, 0.0f, 0.01f};  // catches taps, shows nothing
 
   static constexpr int TitleSize = 60;
   static constexpr int HeadingSize = 46;
@@ -114,7 +117,8 @@ struct QuizZoneStyle : InterfaceStyle {
   static constexpr LabelStyle ScoreTable{{24, 100, 590, 96}, SmallSize, Light};
   static constexpr BoxStyle TextTable{{QuizX, QuestionY, QuizWidth, QuestionHeight}, QuizBack};
   static constexpr LabelStyle Question{{30, 10, QuizWidth - 60, QuestionHeight - 20}, HeadingSize - 6, Light};
-  static constexpr BoxStyle FirstAnswer{{QuizX, AnswerY, QuizWidth, AnswerHeight}, QuizBack};  // then AnswerStep down
+  // The first answer; the others AnswerStep below the one before.
+  static constexpr BoxStyle FirstAnswer{{QuizX, AnswerY, QuizWidth, AnswerHeight}, QuizBack};
   static constexpr TextStyle AnswerText{BodySize + 2, Light};
   static constexpr BoxStyle Timer{{QuizX, TimerY, QuizWidth, 26}, Round};
   static constexpr BoxStyle TimeBar{{0, 0, QuizWidth, 26}, Accent};  // in the timer
@@ -125,7 +129,8 @@ struct MenuStyle : InterfaceStyle {
   static constexpr BoxStyle StartBack{FullScreen, Backdrop};
   static constexpr LabelStyle Title{{200, 60, 680, 120}, HeadingSize, Light};
   static constexpr BoxStyle StartPanel{{60, 230, 960, 760}, CardDark};
-  static constexpr LabelStyle RatingTitle{{Margin, 20, 840, 80}, HeadingSize, AccentSoft};  // in the start panel
+  // In the start panel.
+  static constexpr LabelStyle RatingTitle{{Margin, 20, 840, 80}, HeadingSize, AccentSoft};
   static constexpr RowStyle Place{110, 960, Light, Light};
   static constexpr RowStyle BestScore{200, 960, Light, Light};
   static constexpr RowStyle PointsToPrize{290, 960, Light, AccentSoft};
@@ -205,7 +210,8 @@ struct InfoStyle : InterfaceStyle {
   static constexpr LabelStyle Info1{{Margin, 20, Inner, 80}, TitleSize, Ink};
   static constexpr LabelStyle Info2{{Margin, 100, Inner, 120}, BodySize - 4, InkSoft};
   static constexpr LabelStyle Info3{{Margin, 225, Inner, 60}, HeadingSize, Accent};
-  static constexpr LabelStyle FirstRole{{Margin, 290, Inner, 54}, BodySize - 4, Ink};  // eight, RoleStep apart
+  // Eight roles, each RoleStep below the one before.
+  static constexpr LabelStyle FirstRole{{Margin, 290, Inner, 54}, BodySize - 4, Ink};
   static constexpr float RoleStep = 56.0f;
   static constexpr LabelStyle Info12{{Margin, 750, Inner, 60}, HeadingSize, Accent};
   static constexpr LabelStyle Info13{{Margin, 810, Inner, 56}, BodySize - 4, Ink};

@@ -25,7 +25,8 @@ inline bool OnPath(std::string_view program) {
   std::size_t start = 0;
   while (start <= all.size()) {
     const std::size_t end = all.find(':', start);
-    const std::string_view dir = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view dir =
+        all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -34,7 +35,8 @@ inline bool OnPath(std::string_view program) {
 }
 
 inline std::string MissingProgram(std::string_view program) {
-  return OnPath(program) ? std::string() : std::string(program) + " is not installed (scripts/setup.sh installs it)";
+  return OnPath(program) ? std::string()
+                         : std::string(program) + " is not installed (scripts/setup.sh installs it)";
 }
 
 // The variable's value; empty when it is not set.
@@ -51,9 +53,9 @@ inline std::string MissingVariable(const char* name, std::string_view what = {})
 }  // namespace testsupport
 
 // Skips the test when `why` (a helper above) is not empty.
-#define ZUMI_SKIP_IF(why)                                   \
-  do {                                                      \
+#define ZUMI_SKIP_IF(why)                                              \
+  do {                                                                 \
     if (const std::string zumiSkipWhy = (why); !zumiSkipWhy.empty()) { \
-      GTEST_SKIP() << zumiSkipWhy;                          \
-    }                                                       \
+      GTEST_SKIP() << zumiSkipWhy;                                     \
+    }                                                                  \
   } while (false)
