@@ -266,6 +266,7 @@ engine::Task<void> GameManager::StartGameFlow() {
   }
   runStarting_ = false;
   BeginRun();
+  StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
   SetSpeed(kStandardSpeed);
   SoundController->SoundOfPressedButton();
   SoundController->SoundInMenuOff();
@@ -294,6 +295,7 @@ engine::Task<void> GameManager::RestartGameFlow() {
   }
   runStarting_ = false;
   BeginRun();
+  StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
   SetSpeed(kStandardSpeed);
   SoundController->PlayRandomMusic();
 }

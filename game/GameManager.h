@@ -84,6 +84,10 @@ class GameManager : public engine::Component {
   // (milliseconds since 1970 as text; empty when the period's end was unknown).
   static constexpr std::string_view kUnsentScoreKey = "UnsentScore";
   static constexpr std::string_view kUnsentScoreUntilKey = "UnsentScoreUntil";
+  // For a total kept while its period's end was unknown: "KEPT LONGEST LAST" (ms,
+  // the phone's clock): when it was kept, the longest time left any "GetTime"
+  // answered, and the last period's end the phone saw pass; empty otherwise.
+  static constexpr std::string_view kUnsentScoreKeptKey = "UnsentScoreKept";
   // While the tournament is over, ticks ask "GetTime" once in this many.
   static constexpr int kTicksBetweenTimeChecks = 60;
   // A run that ends this close to the countdown's end first asks whether the
@@ -228,6 +232,14 @@ class GameManager : public engine::Component {
   // `carried`: points already in "allScore" that belong to the new period.
   engine::Task<void> PeriodEndedRefresh(int carried = 0);
   engine::Task<void> SettlePeriodAtRunEnd(int runScore);
+  // A run that begins after a period's end no tick saw learns the new period's end.
+  engine::Task<void> SettlePeriodAtRunStart();
+  // "GetTime", asked again when its answer took longer than the slack to come.
+  engine::Task<std::uint32_t> AskTimeLeft();
+  // The countdown, the period's end and whether a period runs, from a "GetTime" answer.
+  void LearnTimeLeft(std::uint32_t left);
+  // A period runs and this phone does not know its end.
+  bool PeriodEndUnknown() const;
   engine::Routine ReconnectButtonCooldown();
   void ConnectionWaitStep(float deltaTime);
   void LostConnectionChecks();
@@ -305,6 +317,9 @@ class GameManager : public engine::Component {
   // ---- the rating period as the timer sees it ----
   bool timeKnown_ = false;        // "GetTime" has answered at least once
   std::int64_t periodEndMs_ = 0;  // the running period's end by the phone's clock (0: unknown or none)
+  std::int64_t lastPeriodEndMs_ = 0;  // the last period's end this phone saw pass (its clock)
+  std::int64_t longestLeftMs_ = 0;    // the longest time left "GetTime" answered (no period is shorter)
+  std::int64_t timeAnswerAtMs_ = 0;   // the phone's time the last "GetTime" answer stands for
   bool tournamentOver_ = false;   // "GetTime" answered 0 at a period end: no period runs
   int ticksSinceTimeAsked_ = 0;   // while the tournament is over, "GetTime" is asked now and then
   bool periodRefreshInFlight_ = false;

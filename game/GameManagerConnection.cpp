@@ -83,7 +83,7 @@ engine::Task<void> GameManager::FirstFetch() {
   const std::vector<float> top = co_await Hub().Invoke<std::vector<float>>("GetTop10Scores");
   ui.SetScoreToTop10Sheet(top);
   Attempts = co_await Hub().Invoke<std::int32_t>("GetAttemps", UserJson());
-  time = co_await Hub().Invoke<std::uint32_t>("GetTime");
+  time = co_await AskTimeLeft();
   NotePeriodEnd(time);
   timeKnown_ = true;
   tournamentOver_ = time == 0;
@@ -219,114 +219,6 @@ engine::Task<void> GameManager::ConnectionWaitFetch() {
   co_await Guarded("unsent score", DeliverUnsentScore(serverScore));
 }
 
-// ---- points not yet delivered ----
-
-namespace {
-
-std::int64_t NowMs() { return engine::WallClock::NowMs(); }
-
-// Two readings of the same period's end, each the phone's time of a "GetTime"
-// answer plus the time left, differ by the answers' rounding and travel; the
-// next period's end lies a whole period later.
-constexpr std::int64_t kSamePeriodSlackMs = 3000;
-
-}  // namespace
-
-void GameManager::KeepUnsentScore(int total) {
-  Prefs::SetInt(kUnsentScoreKey, total);
-  // The period's end by this phone's clock: points of a period that has ended
-  // are not carried into the next one.
-  // Taken from the last "GetTime" answer, not from the countdown, which stands
-  // still while the app is in the background.
-  const bool periodKnown = timeKnown_ && !tournamentOver_ && periodEndMs_ > 0;
-  Prefs::SetString(kUnsentScoreUntilKey, periodKnown ? std::to_string(periodEndMs_) : std::string());
-}
-
-void GameManager::ForgetUnsentScore() {
-  Prefs::SetInt(kUnsentScoreKey, 0);
-  Prefs::SetString(kUnsentScoreUntilKey, "");
-}
-
-void GameManager::NotePeriodEnd(std::uint32_t left) { periodEndMs_ = left > 0 ? NowMs() + left : 0; }
-
-void GameManager::StartNewPeriodIfOver() {
-  // The timer's countdown stands still while the app is in the background; by
-  // this phone's clock the period it knew may be over already. A run ending
-  // now counts in the period that runs now: it starts from zero on the device
-  // (the server's total for it comes in with the next connection).
-  if (periodEndMs_ <= 0 || NowMs() < periodEndMs_) {
-    return;
-  }
-  periodEndMs_ = 0;  // not known again until the next "GetTime"
-  Prefs::SetInt(kBestScoreKey, 0);
-  Prefs::SetInt(kAllScoreKey, 0);
-  ForgetUnsentScore();
-}
-
-engine::Task<bool> GameManager::UnsentScoreOfThisPeriod() {
-  const std::string until = Prefs::GetString(kUnsentScoreUntilKey);
-  std::int64_t end = 0;
-  const auto [ptr, error] = std::from_chars(until.data(), until.data() + until.size(), end);
-  if (until.empty() || error != std::errc{} || ptr != until.data() + until.size()) {
-    co_return true;  // kept before the period was known: nothing to tell it by
-  }
-  // The server's clock decides, not this phone's: its end of the running
-  // period, read now, is the kept one only if no period has ended since.
-  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
-  if (left == 0) {
-    co_return false;  // the tournament is over: its last period with it
-  }
-  const std::int64_t runningEnd = NowMs() + left;
-  co_return runningEnd - end <= kSamePeriodSlackMs && end - runningEnd <= kSamePeriodSlackMs;
-}
-
-int GameManager::UnsentScore() const {
-  const int unsent = Prefs::GetInt(kUnsentScoreKey);
-  if (unsent <= 0) {
-    return 0;
-  }
-  const std::string until = Prefs::GetString(kUnsentScoreUntilKey);
-  if (!until.empty()) {
-    std::int64_t end = 0;
-    const auto [ptr, error] = std::from_chars(until.data(), until.data() + until.size(), end);
-    if (error == std::errc{} && ptr == until.data() + until.size() && NowMs() >= end) {
-      return 0;  // its period is over
-    }
-  }
-  return unsent;
-}
-
-engine::Task<void> GameManager::DeliverUnsentScore(std::int32_t serverTotal) {
-  if (Prefs::GetInt(kUnsentScoreKey) <= 0) {
-    co_return;
-  }
-  const int unsent = UnsentScore();  // 0 once its period is over by this phone's clock
-  bool samePeriod = unsent > 0;
-  if (samePeriod && unsent > serverTotal) {
-    samePeriod = co_await UnsentScoreOfThisPeriod();
-  }
-  if (!samePeriod) {
-    // Its period ended on the server while this phone kept it: it counts
-    // there or nowhere, never in the period running now, which starts from
-    // what the server holds for it.
-    engine::Log::Info("Unsent points of an ended rating period were dropped");
-    ForgetUnsentScore();
-    const std::int32_t running = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
-    Prefs::SetInt(kAllScoreKey, running);
-    co_return;
-  }
-  if (unsent > serverTotal) {
-    co_await SendTotal(unsent);
-  }
-  ForgetUnsentScore();  // delivered now, or the server had it already
-}
-
-engine::Task<void> GameManager::SendTotal(int total) {
-  const std::string encrypted = EncryptString(key, std::to_string(total));
-  user.Score = static_cast<float>(total);
-  co_await Hub().Invoke<void>("SetScore", UserJson(), encrypted);
-}
-
 // ---- lost connection (per-frame step 6) ----
 
 void GameManager::LostConnectionChecks() {
@@ -410,7 +302,7 @@ engine::Task<void> GameManager::TickFlow() {
   if (!timeKnown_) {
     // The first fetch failed before "GetTime": a countdown that was never read
     // has not ended, so nothing is wiped; the time left is asked for instead.
-    const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
+    const std::uint32_t left = co_await AskTimeLeft();
     if (!timeKnown_) {
       time = left;
       NotePeriodEnd(left);
@@ -438,64 +330,6 @@ engine::Task<void> GameManager::TickFlow() {
   }
   WinnerYes = co_await Hub().Invoke<bool>("CheckWinner", UserJson());
   co_await AttemptClockStep();
-}
-
-engine::Task<void> GameManager::PeriodEndedRefresh(int carried) {
-  auto& ui = *UIController;
-  // What the phone holds of the period that ended; whatever runs add while
-  // this waits (and `carried`, a run that ended just after the turn) belongs
-  // to the new one.
-  const int oldTotal = Prefs::GetInt(kAllScoreKey) - carried;
-  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
-  const bool wasOver = tournamentOver_;
-  time = left;
-  NotePeriodEnd(left);
-  tournamentOver_ = left == 0;
-  if (wasOver && tournamentOver_) {
-    co_return;  // still no period running: nothing has changed since the last end
-  }
-  temp = co_await Hub().Invoke<std::int32_t>("GetRating", UserJson());
-  CountOfPlayers = co_await Hub().Invoke<float>("CountUsers");
-  ui.SetRatingInMenu(temp, CountForDisplay(CountOfPlayers));
-  const std::int32_t serverScore = co_await Hub().Invoke<std::int32_t>("GetScore", UserJson());
-  Prefs::SetInt(kBestScoreKey, serverScore);
-  ui.SetBestRating(Prefs::GetInt(kBestScoreKey));
-  const float topScore = co_await Hub().Invoke<float>("TOPScore");
-  ui.SetDoHalyavnoyPizzaCount(PointsToPrize(topScore, temp, 10));
-  if (WinnerYes) {
-    ui.SetTextGetPizza();
-    steps::SetInteractable(ui.Pobeda, true);
-  }
-  // A new period starts from zero on the device. Points the last one did not
-  // take in time stay with it. A run on its way keeps its points, and a run
-  // that ended while this waited keeps its: they count in the new period.
-  const int newPoints = std::max(0, Prefs::GetInt(kAllScoreKey) - oldTotal);
-  Prefs::SetInt(kBestScoreKey, newPoints);
-  Prefs::SetInt(kAllScoreKey, newPoints);
-  ForgetUnsentScore();
-  if (!shared::Statistic::isGameStart && !runStarting_) {
-    GameScore.ResetScore();
-  }
-  if (newPoints > 0) {
-    KeepUnsentScore(newPoints);
-    co_await SendTotal(newPoints);
-    ForgetUnsentScore();
-  }
-}
-
-engine::Task<void> GameManager::SettlePeriodAtRunEnd(int runScore) {
-  // The countdown is about to end: the server's period may have turned
-  // already, and this run's total would carry the old period's points into the
-  // new one. Ask; if it has turned, end the period here, keeping the run.
-  const std::uint32_t left = co_await Hub().Invoke<std::uint32_t>("GetTime");
-  if (left <= time + kPeriodEndMarginMs || periodRefreshInFlight_) {
-    co_return;  // still the same period (or its end is being handled)
-  }
-  periodRefreshInFlight_ = true;
-  time = 0;
-  const bool refreshed = co_await Guarded("period end at a run's end", PeriodEndedRefresh(runScore));
-  periodRefreshInFlight_ = false;
-  (void)refreshed;
 }
 
 }  // namespace game

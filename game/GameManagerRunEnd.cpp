@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Toggle.h"
+#include "engine/WallClock.h"
 #include "game/GameManager.h"
 #include "game/GameManagerSteps.h"
 #include "net/HubClient.h"
@@ -118,7 +119,11 @@ engine::Task<void> GameManager::RunDeathFlow() {
   }
 
   const auto connected = [this] { return Hub().State() == HubConnectionState::Connected; };
-  if (connected() && timeKnown_ && !tournamentOver_ && time <= kPeriodEndMarginMs) {
+  // The period this run counts in: unknown when the phone began a new one above
+  // (its clock is past the end it knew), or maybe turning when close to its end.
+  const bool nearEnd = time <= kPeriodEndMarginMs ||
+                       (periodEndMs_ > 0 && periodEndMs_ - engine::WallClock::NowMs() <= kPeriodEndMarginMs);
+  if (connected() && !tournamentOver_ && (PeriodEndUnknown() || (timeKnown_ && nearEnd))) {
     co_await Guarded("run end: period", SettlePeriodAtRunEnd(score));
   }
   if (periodRefreshInFlight_) {

@@ -96,6 +96,7 @@ void InProcessHub::Deliver(Pending& call) {
   if (!outcome.ok) {
     call.promise.SetError(outcome.error);
   } else {
+    if (answered) answered(call.method);
     call.promise.SetValue(outcome.hasResult ? outcome.result : nlohmann::json());
   }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -60,6 +61,8 @@ class InProcessHub : public net::HubClient {
   // Of those, the ones whose answer was lost with the connection.
   int AppliedUnanswered(const std::string& method) const;
   int starts() const { return starts_; }
+  // Told of every call the rules carried out whose answer went to the game.
+  std::function<void(const std::string& method)> answered;
 
   // ---- net::HubClient ----
   engine::Future<void> Start() override;

@@ -6,6 +6,7 @@
 #include "game/GameManager.h"
 #include "runner/Run.h"
 #include "screens/UIController.h"
+#include "net/HubClient.h"
 #include "shared/Statistic.h"
 #include "tests/explorer/Explorer.h"
 #include "tests/explorer/World.h"
@@ -87,6 +88,7 @@ void Monitor::OnDeath() {
   const std::int64_t now = world_.serverNowMs();
   run.period = World::PeriodAt(now);
   run.atBoundary = World::PeriodAt(now + kBoundaryMs) != run.period;
+  run.blind = world_.hub().State() != net::HubConnectionState::Connected && world_.lastTimePeriod() != run.period;
 }
 
 void Monitor::AfterFrame() {
@@ -145,7 +147,7 @@ void Monitor::CheckPoints() {
   long long made = 0;
   int counted = 0;
   for (const RunRecord& run : runs_) {
-    if (run.ended && run.period == period) {
+    if (run.ended && run.period == period && !run.blind && period != "after") {
       made += run.score;
       ++counted;
     }
@@ -154,6 +156,10 @@ void Monitor::CheckPoints() {
   std::vector<int> either;
   for (const RunRecord& run : runs_) {
     if (run.ended && run.atBoundary && run.period != period && run.score > 0) either.push_back(run.score);
+    if (run.ended && run.blind && run.period == period && run.score > 0) either.push_back(run.score);
+    // After the tournament's end no period runs: a run ending then counts in none; what the
+    // server keeps for "after" is no rating (a run ended online may still have sent it there).
+    if (run.ended && run.period == "after" && period == "after" && run.score > 0) either.push_back(run.score);
   }
   const int held = world_.ServerScore();
   bool matches = held == made;

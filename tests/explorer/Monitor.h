@@ -55,6 +55,10 @@ class Monitor {
     // It ended so close before its period's end that its score may reach the
     // server in the next period: it may count in either.
     bool atBoundary = false;
+    // It ended offline in a period the game had never been told about (the
+    // periods turned unseen since its last "GetTime"): its total cannot be
+    // placed in its period, and the game may drop it rather than risk another.
+    bool blind = false;
   };
   const std::vector<RunRecord>& runs() const { return runs_; }
   int freeRuns() const { return freeRuns_; }

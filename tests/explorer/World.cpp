@@ -70,6 +70,9 @@ World::World(unsigned seed, bool firstLaunch) : folder_(NewFolder()) {
       settings, std::make_unique<server::SqliteStore>(folder_ / "rating.db"), clock_);
   methods_ = std::make_unique<server::HubMethods>(*rating_);
   hub_ = std::make_unique<InProcessHub>(*methods_);
+  hub_->answered = [this](const std::string& method) {
+    if (method == "GetTime") lastTimePeriod_ = PeriodAt(serverNowMs());
+  };
   // The phone's clock follows the server's (a jump is time passing in a
   // moment, which the game's timer does not count), unless the player sets it off.
   engine::WallClock::Set([this] { return phoneNowMs(); });

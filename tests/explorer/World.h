@@ -86,6 +86,8 @@ class World {
   static std::int64_t PeriodEndAt(std::int64_t ms);
   // The player's total on the server for the current period (0 for a stranger).
   int ServerScore();
+  // The rating period in which the game was last told the time left ("" before that).
+  const std::string& lastTimePeriod() const { return lastTimePeriod_; }
   std::string Guid() const;
 
   // ---- the screen ----
@@ -135,6 +137,7 @@ class World {
   double nextGameTick_ = 1.0;
   double nextServerTick_ = 1.0;
   std::optional<double> serverBackAt_;
+  std::string lastTimePeriod_;
 
   mutable bool partsKnown_ = false;
   mutable game::GameManager* game_ = nullptr;
