@@ -21,7 +21,7 @@
 #include "engine/Prefs.h"
 #include "engine/WallClock.h"
 #include "game/GameManager.h"
-#include "game/cipher/PayloadCipher.h"
+#include "wire/PayloadCipher.h"
 #include "quiz/QuizView.h"
 #include "scenes/InterfaceLayout.h"
 #include "screens/UIController.h"
@@ -49,7 +49,7 @@ class PeriodPointsScenarioTest : public ::testing::Test {
       const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
       const int score = static_cast<int>(user.at("Score").get<float>());
       const std::string check =
-          game::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
+          wire::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
       if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
       int& total = totals[Period()];
       total = std::max(total, score);
