@@ -23,6 +23,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "wire/Url.h"
+#include "wire/WebSocketChannel.h"
 
 namespace wire::transport {
 
@@ -35,12 +36,6 @@ using tcp = asio::ip::tcp;
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 using Response = http::response<http::string_body>;
-
-// A failure with a message fit for the log: "Could not connect to ...: Connection refused".
-class TransportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Lets the owner abort whatever network step is running (all on the I/O thread).
 // Each step registers how to abort itself; Cancel() runs it and marks the
@@ -114,18 +109,14 @@ struct Request {
 asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request,
                                    std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
 
-// A connected WebSocket, plain or TLS, behind one face.
-class WebSocketChannel {
- public:
-  virtual ~WebSocketChannel() = default;
-  // One whole message. Throws TransportError when the socket closes or fails.
-  virtual asio::awaitable<std::string> Read() = 0;
-  virtual asio::awaitable<void> Write(const std::string& text) = 0;
-  // The closing handshake (normal closure).
-  virtual asio::awaitable<void> Close() = 0;
-  // Drops the socket at once; pending operations fail.
-  virtual void Abort() = 0;
-};
+using PlainWebSocket = websocket::stream<PlainStream>;
+using TlsWebSocket = websocket::stream<TlsStream>;
+
+// The channel over a WebSocket whose handshake is done: upgraded here (the other side is the
+// "server"), or accepted by a server (then it is the "client"). Each stream type's channel is
+// made in a unit of its own.
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws, std::string peer = "server");
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws, std::string peer = "server");
 
 // Connects and upgrades to a WebSocket at `url`.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(

@@ -61,7 +61,7 @@ asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std
 template <class Ws>
 class Channel final : public WebSocketChannel {
  public:
-  explicit Channel(std::unique_ptr<Ws> ws) : ws_(std::move(ws)) {}
+  Channel(std::unique_ptr<Ws> ws, std::string peer) : ws_(std::move(ws)), peer_(std::move(peer)) {}
 
   asio::awaitable<std::string> Read() override {
     beast::flat_buffer buffer;
@@ -70,11 +70,11 @@ class Channel final : public WebSocketChannel {
     } catch (const boost::system::system_error& error) {
       if (error.code() == websocket::error::closed) {
         const auto& reason = ws_->reason();
-        std::string text = "The WebSocket was closed by the server (code " + std::to_string(reason.code);
+        std::string text = "The WebSocket was closed by the " + peer_ + " (code " + std::to_string(reason.code);
         if (!reason.reason.empty()) {
           text += ", " + std::string(reason.reason.c_str());
         }
-        throw TransportError(text + ").");
+        throw WebSocketClosed(text + ").", static_cast<int>(reason.code));
       }
       Fail("The WebSocket failed", error.code());
     }
@@ -106,16 +106,8 @@ class Channel final : public WebSocketChannel {
 
  private:
   std::unique_ptr<Ws> ws_;
+  std::string peer_;  // who is on the other side, for messages: "server" or "client"
 };
-
-using PlainWebSocket = websocket::stream<PlainStream>;
-using TlsWebSocket = websocket::stream<TlsStream>;
-
-// The channel over an upgraded socket: for plain sockets made in
-// BeastTransportPlain.cpp, for TLS ones in BeastTransportTlsChannel.cpp (the
-// reads and writes over TLS in a unit apart from the TLS handshake and upgrade).
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws);
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws);
 
 template <class Ws>
 asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(

@@ -46,11 +46,11 @@ asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::
   stream.socket().set_option(tcp::no_delay(true), ignored);
 }
 
-namespace detail {
-
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws) {
-  return std::make_unique<Channel<PlainWebSocket>>(std::move(ws));
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws, std::string peer) {
+  return std::make_unique<Channel<PlainWebSocket>>(std::move(ws), std::move(peer));
 }
+
+namespace detail {
 
 asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::milliseconds timeout,
                                         std::size_t bodyLimit, Canceller& canceller) {

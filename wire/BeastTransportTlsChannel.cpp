@@ -1,10 +1,10 @@
 // BeastTransport's channel over a wss:// socket: reads, writes and the close.
 #include "wire/BeastTransport.ipp"
 
-namespace wire::transport::detail {
+namespace wire::transport {
 
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws) {
-  return std::make_unique<Channel<TlsWebSocket>>(std::move(ws));
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws, std::string peer) {
+  return std::make_unique<detail::Channel<TlsWebSocket>>(std::move(ws), std::move(peer));
 }
 
-}  // namespace wire::transport::detail
+}  // namespace wire::transport

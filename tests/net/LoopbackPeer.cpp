@@ -10,8 +10,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/websocket/error.hpp>
-#include <boost/system/system_error.hpp>
 
 #include "tests/net/LoopbackPeerImpl.h"
 
@@ -104,10 +102,14 @@ asio::awaitable<void> LoopbackPeer::Impl::RunSocket(std::shared_ptr<PeerSocket> 
         }
       }
     }
-  } catch (const boost::system::system_error& error) {
+  } catch (const wire::transport::WebSocketClosed&) {
     std::lock_guard lock(mutex);
     clientClosed = true;
-    clientClosedCleanly = error.code() == beast::websocket::error::closed;
+    clientClosedCleanly = true;
+  } catch (const wire::transport::TransportError&) {
+    std::lock_guard lock(mutex);
+    clientClosed = true;
+    clientClosedCleanly = false;
   }
   changed.notify_all();
 }

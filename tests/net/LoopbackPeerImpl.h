@@ -24,6 +24,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include "wire/HubProtocol.h"
+#include "wire/WebSocketChannel.h"
 #include "tests/net/LoopbackPeer.h"
 
 namespace nettest {
@@ -32,13 +33,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
-// One accepted WebSocket, plain or TLS, behind one face.
-struct PeerSocket {
-  virtual ~PeerSocket() = default;
-  virtual asio::awaitable<std::string> Read() = 0;
-  virtual asio::awaitable<void> Write(const std::string& text) = 0;
-  virtual void Abort() = 0;
-};
+// One accepted WebSocket, plain or TLS: wire's channel, the same the client reads and writes
+// through (only the handshake differs: the peer accepts).
+using PeerSocket = wire::transport::WebSocketChannel;
 
 struct RouteAnswer {
   bool silent = false;

@@ -3,6 +3,7 @@
 // type. Included only by LoopbackPeerPlain.cpp, LoopbackPeerTls.cpp and
 // LoopbackPeerTlsSocket.cpp.
 #include "tests/net/LoopbackPeerImpl.h"
+#include "wire/BeastTransport.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -19,27 +20,11 @@ namespace websocket = beast::websocket;
 using PeerTlsStream = beast::ssl_stream<beast::tcp_stream>;
 using PeerRequest = http::request<http::string_body>;
 
-template <class Ws>
-struct PeerSocketOf final : PeerSocket {
-  explicit PeerSocketOf(std::unique_ptr<Ws> socket) : ws(std::move(socket)) {}
-  asio::awaitable<std::string> Read() override {
-    beast::flat_buffer buffer;
-    co_await ws->async_read(buffer, asio::use_awaitable);
-    co_return beast::buffers_to_string(buffer.data());
-  }
-  asio::awaitable<void> Write(const std::string& text) override {
-    ws->text(true);
-    co_await ws->async_write(asio::buffer(text), asio::use_awaitable);
-  }
-  void Abort() override { beast::get_lowest_layer(*ws).close(); }
-  std::unique_ptr<Ws> ws;
-};
-
 template <class Stream, class Request>
 asio::awaitable<void> LoopbackPeer::Impl::ServeSocket(Stream stream, Request request, std::string target) {
   auto ws = std::make_unique<websocket::stream<Stream>>(std::move(stream));
   co_await ws->async_accept(request, asio::use_awaitable);
-  co_await RunSocket(std::make_shared<PeerSocketOf<websocket::stream<Stream>>>(std::move(ws)), std::move(target));
+  co_await RunSocket(wire::transport::MakeChannel(std::move(ws), "client"), std::move(target));
 }
 
 template <class Stream>
