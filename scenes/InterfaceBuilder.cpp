@@ -74,8 +74,8 @@ engine::Text& Caption(engine::Button& button, std::string_view name, const TextS
 
 engine::Button& DrawerButton(GameObject& drawer, std::string_view name, int slot, std::string_view sprite,
                              std::string_view captionName, engine::Text** caption, engine::Color face) {
-  const LayoutRect rect{S::DrawerButtonX, S::DrawerFirstSlot + slot * S::DrawerSlotStep, S::DrawerButtonWidth,
-                        S::DrawerButtonHeight};
+  const LayoutRect rect{S::DrawerButtonX, S::DrawerFirstSlot + static_cast<float>(slot) * S::DrawerSlotStep,
+                        S::DrawerButtonWidth, S::DrawerButtonHeight};
   engine::Button& button = Button(drawer, name, {rect, face});
   const bool captioned = caption != nullptr;
   const float side = captioned ? S::DrawerCaptionedIconSide : S::DrawerIconSide;
