@@ -114,6 +114,7 @@ PostgresServer::PostgresServer(PostgresOptions options) : options_(std::move(opt
                 true, &output) != 0)
             throw std::runtime_error("initdb failed:\n" + Tail(output));
         std::filesystem::remove(passwordFile);
+        StartWatcher();
         Start();
     } catch (...) {
         std::error_code ignored;
@@ -131,6 +132,46 @@ PostgresServer::~PostgresServer() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    if (watcherFd_ >= 0) ::close(watcherFd_);  // the watcher finds nothing left to do
+    if (watcherPid_ > 0) {
+        int status = 0;
+        while (::waitpid(watcherPid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void PostgresServer::StartWatcher() {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const std::string stop = (bin_ / "pg_ctl").string() + " -D '" + (folder_ / "data").string() +
+                             "' -m immediate -w stop";
+    const std::string script = "cat >/dev/null; " + (runAs_.empty() ? stop : "runuser -u " + runAs_ + " -- " + stop) +
+                               " >/dev/null 2>&1; rm -rf '" + folder_.string() + "'";
+    std::vector<std::string> command = {"/bin/sh", "-c", script};
+    std::vector<char*> argv;
+    for (auto& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A process group of its own: a Ctrl-C to the test must not stop the watcher before its work.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[0]);
+    if (spawned != 0) {
+        ::close(pipeFds[1]);
+        throw std::runtime_error("cannot start the PostgreSQL watcher");
+    }
+    watcherFd_ = pipeFds[1];
+    watcherPid_ = pid;
 }
 
 std::string PostgresServer::Url(const std::string& database) const {

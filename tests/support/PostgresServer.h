@@ -2,7 +2,8 @@
 // A PostgreSQL server of the test's own: initdb into a fresh temporary folder, started with
 // pg_ctl on a free loopback port (TCP only, no Unix socket), stopped and removed with the object.
 // Never a system service. PostgreSQL refuses to run as root: under root the server's programs
-// run as the "postgres" user (or "nobody"), who owns the folder.
+// run as the "postgres" user (or "nobody"), who owns the folder. A watcher process stops the
+// server and removes the folder when the test process ends however it ends (a crash, kill -9).
 //
 // Needs only PostgreSQL's programs (initdb, pg_ctl, createdb, psql), not libpq: any test program
 // may use it. A test without PostgreSQL on the machine skips:
@@ -70,6 +71,10 @@ private:
     int Run(const std::vector<std::string>& args, bool asServerUser, std::string* output,
             const std::vector<std::string>& environment = {}) const;
 
+    // Starts the watcher: a shell that waits for the end of a pipe whose other end only this
+    // process holds, then stops the server and removes the folder.
+    void StartWatcher();
+
     PostgresOptions options_;
     std::filesystem::path bin_;
     std::filesystem::path folder_;
@@ -79,6 +84,8 @@ private:
     uint16_t port_ = 0;
     bool running_ = false;
     int databases_ = 0;
+    int watcherFd_ = -1;
+    int watcherPid_ = -1;
 };
 
 }  // namespace testsupport
