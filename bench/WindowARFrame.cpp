@@ -1,8 +1,10 @@
 // The main thread's frame in the AR view (one engine tick of the Ravadevo's AR group
 // and drawing it on the offscreen picture of the 540 x 960 window): with the
 // simulated tracking (no camera), and with the camera tracker's worker busy on a
-// clip at the same time (its picture drawn behind the view). The tracking runs on
-// its own thread, so the two should cost the same but for the picture's upload.
+// clip at the same time (its picture drawn behind the view), and with the same
+// pictures and poses handed out on the main thread without a tracker running
+// (Replayed). The tracking runs on its own thread, so WhileTracking should cost what
+// Replayed does; both pay for drawing the camera's picture behind the view.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "engine/ar/CameraTracker.h"
 #include "engine/ar/DemoClip.h"
 #include "engine/ar/FrameSource.h"
+#include "engine/ar/FrameTracker.h"
 #include "engine/sdl/Display.h"
 #include "engine/sdl/FrameRenderer.h"
 #include "scenes/LoadARbutton.h"
@@ -41,7 +44,9 @@ struct ARView {
     engine::AudioBackend::UseNull();
     scenes::RavadevoScene::Register(std::move(source));
     engine::SceneManager::LoadScene(scenes::RavadevoScene::BuildIndex);
-    for (int i = 0; i < 5; ++i) engine::Engine::Tick(kFrame);
+    // Past the scene's first second, in which LoadARbutton switches the AR tracking off
+    // again (an AR() before it would be undone, and the camera tracker would stop).
+    for (int i = 0; i < 75; ++i) engine::Engine::Tick(kFrame);
     engine::GameObject* showcase = engine::GameObject::Find(scenes::RavadevoNames::Showcase);
     showcase->GetComponent<scenes::MejScene>()->ARmode();
     showcase->GetComponent<scenes::LoadARbutton>()->AR();
@@ -72,6 +77,47 @@ void BM_ARViewFrameSimulated(benchmark::State& state) {
   Measure(state, view);
 }
 BENCHMARK(BM_ARViewFrameSimulated)->Unit(benchmark::kMillisecond);
+
+// The camera tracker's results over the clip, found beforehand and handed out on the
+// main thread at the clip's rate (a new one every fifteenth of a second of the wall
+// clock, as the tracker's worker gives them): the same pictures and runners as while
+// tracking, without the tracker's thread.
+class ReplayedTracking : public engine::ImageTrackingSource {
+ public:
+  ReplayedTracking() {
+    engine::ar::FrameTracker tracker({{std::string(scenes::RavadevoNames::PizzaBoxImage), engine::ar::BoxPrint::Reference(), 4.4f}});
+    int i = 0;
+    for (auto& picture : engine::ar::DemoClip::Frames()) {
+      const auto& image = tracker.Process(picture, i++ / engine::ar::DemoClip::kFps).front();
+      results_.push_back({std::make_shared<const engine::CameraPicture>(std::move(picture)), image.pose});
+    }
+  }
+  bool IsTracked(std::string_view image) const override { return image == scenes::RavadevoNames::PizzaBoxImage && now().pose; }
+  std::optional<engine::ImagePose> PoseOf(std::string_view image) const override {
+    return IsTracked(image) ? now().pose : std::nullopt;
+  }
+  void BeginFrame() override {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    frame_ = static_cast<std::size_t>(seconds * engine::ar::DemoClip::kFps);
+  }
+  std::shared_ptr<const engine::CameraPicture> Picture() const override { return now().picture; }
+
+ private:
+  struct Result {
+    std::shared_ptr<const engine::CameraPicture> picture;
+    std::optional<engine::ImagePose> pose;
+  };
+  const Result& now() const { return results_[frame_ % results_.size()]; }
+  std::vector<Result> results_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::size_t frame_ = 0;
+};
+
+void BM_ARViewFrameReplayed(benchmark::State& state) {
+  ARView view(std::make_shared<ReplayedTracking>());
+  Measure(state, view);
+}
+BENCHMARK(BM_ARViewFrameReplayed)->Unit(benchmark::kMillisecond);
 
 void BM_ARViewFrameWhileTracking(benchmark::State& state) {
   const std::filesystem::path clip =
