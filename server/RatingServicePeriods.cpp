@@ -2,6 +2,7 @@
 #include "server/RatingService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 
@@ -94,6 +95,7 @@ void RatingService::AdvanceLocked(int64_t now) {
 // memory at a few gigabytes a second: the players' records keep their old scores, which count as
 // zero from now on (Player::period), and are brought up to date when next changed.
 void RatingService::RollOverLocked(const PeriodInfo& next, int64_t now) {
+    const auto started = std::chrono::steady_clock::now();
     std::optional<WinnerRecord> winner;
     std::optional<PeriodRecord> finished;
     if (periodId_.rfind("p:", 0) == 0) {
@@ -116,12 +118,12 @@ void RatingService::RollOverLocked(const PeriodInfo& next, int64_t now) {
     rolloverAtMs_ = now;
     // The old index is freed on the writer's thread, not under the lock.
     writer_->Retire(index_.ResetAll(now));
-    if (winner) {
-        ++unclaimedWins_[winner->guid];
-        ServerLog::Info("rating period ended; the winner scored " + std::to_string(winner->score));
-    } else {
-        ServerLog::Info("rating period changed to " + next.id + " with no winner");
-    }
+    if (winner) ++unclaimedWins_[winner->guid];
+    const auto tookUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    const std::string took = " (" + std::to_string(tookUs) + " us in memory)";
+    if (winner) ServerLog::Info("rating period ended; the winner scored " + std::to_string(winner->score) + took);
+    else ServerLog::Info("rating period changed to " + next.id + " with no winner" + took);
 }
 
 PeriodRecord RatingService::FinishedPeriodLocked(int64_t startMs, int64_t now) const {

@@ -102,6 +102,7 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
         if (pending.write) writes.push_back(std::move(*pending.write));
     auto pause = std::chrono::milliseconds(10);
     int failures = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (;;) {
         try {
             if (!writes.empty()) store_.Commit(writes);
@@ -134,6 +135,10 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
             pause = std::min(pause * 2, std::chrono::milliseconds(1000));
         }
     }
+    // A period's end with many players is one; the writes behind it wait meanwhile.
+    if (const auto took = std::chrono::steady_clock::now() - started; took > std::chrono::seconds(1) && failures == 0)
+        ServerLog::Info("a commit of " + std::to_string(writes.size()) + " writes took " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
     if (failures > 0) {
         ServerLog::Info("storing works again after " + std::to_string(failures) + " failed commits");
         const std::lock_guard lock(mutex_);
