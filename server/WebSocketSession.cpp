@@ -22,10 +22,12 @@ WebSocketSession::WebSocketSession(Socket&& socket, TransportContext& context, s
 
 void WebSocketSession::Run(Request request) {
     // A change's completion comes from the rules' writer thread once its write is on disk.
-    hub_.emplace(*context_.methods, context_.settings.maxMessageBytes, [weak = weak_from_this()](std::string frame) {
+    // The executor is taken here: the writer's thread never touches the stream.
+    hub_.emplace(*context_.methods, context_.settings.maxMessageBytes,
+                 [weak = weak_from_this(), strand = ws_.get_executor()](std::string frame) {
         const auto self = weak.lock();
         if (!self) return;
-        asio::post(self->ws_.get_executor(), [self, frame = std::move(frame)]() mutable {
+        asio::post(strand, [self, frame = std::move(frame)]() mutable {
             self->Queue(std::move(frame));
             self->FlushOrClose();
         });
