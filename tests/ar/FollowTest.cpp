@@ -164,5 +164,16 @@ TEST(FollowTest, AFarPrintIsFoundWithinTheSearchsPasses) {
   EXPECT_GE(foundAt, 0) << "not found within " << ImageDetector::kPasses << " frames";
 }
 
+TEST(FollowTest, ALargeFrameIsSearchedSmallerButItsCornersAreExactAtFullSize) {
+  const SyntheticView views(Print().picture);
+  ImageDetector detector({Print()});
+  for (const float size : {0.25f, 0.6f}) {
+    const SyntheticFrame frame = views.Render(View(1280, 720, size, 35.0f));
+    const auto& d = detector.Detect(frame.picture).front();
+    ASSERT_TRUE(d.found) << "size " << size;
+    EXPECT_LT(WorstError(d.corners, frame.corners), 0.5f) << "size " << size;
+  }
+}
+
 }  // namespace
 }  // namespace artest
