@@ -99,16 +99,16 @@ void SoundController::InterfaceSoundOn() {
   PlayEffect(INTERFACESOUND, interfaceSound);
 }
 
-void SoundController::SetCanvasesInteractable(bool interactable) {
+void SoundController::SetCanvasesLocked(bool locked) {
   for (engine::CanvasGroup* canvas : Canvases) {
-    if (canvas != nullptr) canvas->interactable = interactable;
+    if (canvas != nullptr) canvas->locked = locked;
   }
 }
 
 engine::Routine SoundController::InteractbleOffForOneSec() {
-  SetCanvasesInteractable(false);
+  SetCanvasesLocked(true);
   co_await engine::WaitSeconds{LockSeconds};
-  SetCanvasesInteractable(true);
+  SetCanvasesLocked(false);
 }
 
 }  // namespace audio

@@ -78,8 +78,11 @@ class SoundController : public engine::Component {
   void SoundOfInCorrectAnswer();
   void InterfaceSoundOn();
 
-  // The interface lock: all 13 canvases not interactable for LockSeconds. Every call
-  // runs its own routine; a second call does not extend the first lock.
+  // The interface lock: all 13 canvases take no taps for LockSeconds. Every call
+  // runs its own routine; a second call does not extend the first lock. It
+  // locks the canvases (CanvasGroup::locked) rather than clearing their
+  // `interactable`, so its end turns on no canvas that was off before or was
+  // turned off meanwhile.
   engine::Routine InteractbleOffForOneSec();
 
   // Kept for the callers that name them; they play nothing.
@@ -89,7 +92,7 @@ class SoundController : public engine::Component {
 
  private:
   void SetMusicVolume(float volume);
-  void SetCanvasesInteractable(bool interactable);
+  void SetCanvasesLocked(bool locked);
   void PlayEffect(engine::AudioSource* source, const engine::AudioClip& clip);
 };
 

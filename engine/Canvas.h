@@ -11,11 +11,14 @@ class Canvas : public Component {
 };
 
 // Fades and locks a UI subtree. A control is usable only when every group
-// above it (up to one with ignoreParentGroups) is interactable.
+// above it (up to one with ignoreParentGroups) is interactable and not locked.
 class CanvasGroup : public Component {
  public:
   float alpha = 1.0f;
   bool interactable = true;
+  // A short hold on taps (the interface click's) that leaves `interactable` as
+  // the screens set it, so lifting it turns on nothing they turned off.
+  bool locked = false;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
 };

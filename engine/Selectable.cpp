@@ -14,7 +14,7 @@ bool Selectable::IsInteractable() const {
       if (group == nullptr || !group->enabled()) {
         continue;
       }
-      if (!group->interactable) {
+      if (!group->interactable || group->locked) {
         return false;
       }
       if (group->ignoreParentGroups) {

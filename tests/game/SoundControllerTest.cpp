@@ -8,6 +8,7 @@
 #include "audio/SoundController.h"
 #include "engine/AudioBackend.h"
 #include "engine/AudioSource.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -201,7 +202,7 @@ TEST_F(SoundControllerTest, TheLockOfASecondClickDoesNotExtendTheFirst) {
   SoundController& sound = Create();
   auto allInteractable = [&](bool expected) {
     for (auto* canvas : sound.Canvases) {
-      if (canvas->interactable != expected) return false;
+      if (canvas->locked == expected) return false;
     }
     return true;
   };
@@ -222,9 +223,28 @@ TEST_F(SoundControllerTest, AnUnfilledCanvasSlotIsSkipped) {
   SoundController& sound = Create();
   sound.Canvases[12] = nullptr;
   sound.InterfaceSoundOn();
-  EXPECT_FALSE(sound.Canvases[0]->interactable);
+  EXPECT_TRUE(sound.Canvases[0]->locked);
   for (int frame = 0; frame < 100; ++frame) engine::Engine::Tick(0.01f);
-  EXPECT_TRUE(sound.Canvases[0]->interactable);
+  EXPECT_FALSE(sound.Canvases[0]->locked);
+}
+
+// The click's lock used to end by making all 13 interactable: a canvas the
+// screens had turned off before the click, or while its lock ran (the panel
+// the click itself opened or closed), took taps again.
+TEST_F(SoundControllerTest, TheLocksEndTurnsOnNoCanvasTheScreensTurnedOff) {
+  SoundController& sound = Create();
+  auto& button = engine::GameObject::Create("Play").AddComponent<engine::Button>();
+  button.gameObject().SetParent(&sound.Canvases[0]->gameObject());
+  engine::Engine::Tick(0.01f);
+  sound.Canvases[3]->interactable = false;  // off before the click
+  sound.InterfaceSoundOn();
+  EXPECT_FALSE(button.IsInteractable()) << "the lock takes no taps";
+  sound.Canvases[5]->interactable = false;  // off while the lock runs
+  for (int frame = 0; frame < 100; ++frame) engine::Engine::Tick(0.01f);
+  EXPECT_TRUE(button.IsInteractable());
+  EXPECT_FALSE(sound.Canvases[3]->interactable);
+  EXPECT_FALSE(sound.Canvases[5]->interactable);
+  EXPECT_TRUE(sound.Canvases[4]->interactable);
 }
 
 }  // namespace

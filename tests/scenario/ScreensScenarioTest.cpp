@@ -198,6 +198,11 @@ TEST_F(ScreensScenarioTest, TheLanguagePanelSwitchesEveryTextToEnglish) {
   ASSERT_TRUE(scene.Tap(N::LanguageOkButton));
   scene.RunFor(kAfterClick);
   EXPECT_EQ(scene.TextOf("RatingInMenu"), "15 from 250");
+  // The first language choice brings the greeting back, with the menu off
+  // below it (the click's lock used to turn the menu on again under it).
+  EXPECT_FALSE(scene.IsTappable(N::PlayButton));
+  ASSERT_TRUE(scene.Tap(N::PrivetFirstButton));
+  scene.RunFor(kAfterClick);
   EXPECT_TRUE(scene.IsTappable(N::PlayButton));
 }
 
