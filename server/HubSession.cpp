@@ -2,26 +2,51 @@
 
 #include <nlohmann/json.hpp>
 
-#include "wire/HubProtocol.h"
+#include "server/HubMessage.h"
 #include "server/HubMethods.h"
+#include "wire/HubProtocol.h"
 
 namespace server {
 namespace {
 
 using nlohmann::json;
 
+// Replace, never throw, should a text ever carry broken UTF-8.
+void DumpInto(std::string& out, const json& value) {
+    out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string Dump(const json& message) {
-    // Replace, never throw, should a text ever carry broken UTF-8.
-    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text;
+    DumpInto(text, message);
     text.push_back(wire::RecordSeparator);
     return text;
 }
 
-std::string CompletionFrame(const std::string& id, const InvocationOutcome& outcome) {
-    json completion = {{"type", static_cast<int>(wire::MessageType::Completion)}, {"invocationId", id}};
-    if (!outcome.ok) completion["error"] = outcome.error;
-    else if (outcome.hasResult) completion["result"] = outcome.result;
-    return Dump(completion);
+// A completion, written as the JSON document {"error"|"result", "invocationId", "type"} would be
+// dumped (keys in order), straight into the output.
+void AppendCompletion(std::string& b, const std::string& id, const InvocationOutcome& outcome) {
+    b += '{';
+    if (!outcome.ok) {
+        b += "\"error\":";
+        DumpInto(b, outcome.error);
+        b += ',';
+    }
+    b += "\"invocationId\":";
+    DumpInto(b, id);
+    if (outcome.ok && outcome.hasResult) {
+        b += ",\"result\":";
+        DumpInto(b, outcome.result);
+    }
+    b += ",\"type\":";
+    b += std::to_string(static_cast<int>(wire::MessageType::Completion));
+    b += '}';
+    b += wire::RecordSeparator;
+}
+
+void AddCompletion(HubSession::Output& out, const std::string& id, const InvocationOutcome& outcome) {
+    AppendCompletion(out.bytes, id, outcome);
+    out.ends.push_back(out.bytes.size());
 }
 
 }  // namespace
@@ -40,36 +65,72 @@ std::string HubSession::CloseFrame(const std::optional<std::string>& reason) {
 std::string HubSession::HandshakeErrorFrame(const std::string& error) { return Dump({{"error", error}}); }
 
 HubSession::Reply HubSession::OnMessage(std::string_view text) {
+    Output out;
+    OnMessage(text, out);
     Reply reply;
-    if (closed_) return reply;
-    if (text.size() > maxMessageBytes_ || pending_.size() + text.size() > maxMessageBytes_)
-        return OnOversizedMessage();
-    pending_.append(text);
-    for (const std::string& record : wire::SplitRecords(pending_)) {
-        if (handshakeDone_) OnHubMessage(record, reply);
-        else OnHandshake(record, reply);
-        if (reply.close) {
-            closed_ = true;
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < out.Count(); ++i) reply.frames.emplace_back(out.Record(i));
+    reply.close = out.close;
+    reply.tooBig = out.tooBig;
     return reply;
 }
 
 HubSession::Reply HubSession::OnOversizedMessage() {
+    Output out;
+    OnOversizedMessage(out);
     Reply reply;
-    if (closed_) return reply;
-    reply.frames.push_back(handshakeDone_ ? CloseFrame("The message is larger than the server accepts.")
-                                          : HandshakeErrorFrame("Handshake was canceled."));
-    reply.close = closed_ = true;
-    reply.tooBig = true;
+    for (std::size_t i = 0; i < out.Count(); ++i) reply.frames.emplace_back(out.Record(i));
+    reply.close = out.close;
+    reply.tooBig = out.tooBig;
     return reply;
 }
 
-void HubSession::OnHandshake(const std::string& record, Reply& reply) {
+void HubSession::OnMessage(std::string_view text, Output& out) {
+    out.Clear();
+    if (closed_) return;
+    if (text.size() > maxMessageBytes_ || pending_.size() + text.size() > maxMessageBytes_)
+        return OnOversizedMessage(out);
+    // A record begun in an earlier message is finished first; the rest is read in place.
+    if (!pending_.empty()) {
+        const std::size_t end = text.find(wire::RecordSeparator);
+        if (end == std::string_view::npos) {
+            pending_.append(text);
+            return;
+        }
+        pending_.append(text.substr(0, end));
+        text.remove_prefix(end + 1);
+        const std::string record = std::move(pending_);
+        pending_.clear();
+        OnRecord(record, out);
+        if (out.close) return;
+    }
+    for (std::size_t end = text.find(wire::RecordSeparator); end != std::string_view::npos;
+         end = text.find(wire::RecordSeparator)) {
+        OnRecord(text.substr(0, end), out);
+        if (out.close) return;
+        text.remove_prefix(end + 1);
+    }
+    pending_.append(text);
+}
+
+void HubSession::OnRecord(std::string_view record, Output& out) {
+    if (handshakeDone_) OnHubMessage(record, out);
+    else OnHandshake(record, out);
+    if (out.close) closed_ = true;
+}
+
+void HubSession::OnOversizedMessage(Output& out) {
+    out.Clear();
+    if (closed_) return;
+    out.Add(handshakeDone_ ? CloseFrame("The message is larger than the server accepts.")
+                           : HandshakeErrorFrame("Handshake was canceled."));
+    out.close = closed_ = true;
+    out.tooBig = true;
+}
+
+void HubSession::OnHandshake(std::string_view record, Output& out) {
     auto fail = [&](const std::string& error) {
-        reply.frames.push_back(HandshakeErrorFrame(error));
-        reply.close = true;
+        out.Add(HandshakeErrorFrame(error));
+        out.close = true;
     };
     json request;
     try {
@@ -90,32 +151,28 @@ void HubSession::OnHandshake(const std::string& record, Reply& reply) {
         return fail("The server does not support version " + std::to_string(version->get<int64_t>()) +
                     " of the 'json' protocol.");
     handshakeDone_ = true;
-    reply.frames.push_back(Dump(json::object()));
+    out.Add(Dump(json::object()));
 }
 
-void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
+void HubSession::OnHubMessage(std::string_view record, Output& out) {
+    using Kind = HubMessage::Kind;
     auto protocolError = [&](const std::string& reason) {
-        reply.frames.push_back(CloseFrame("InvalidDataException: " + reason));
-        reply.close = true;
+        out.Add(CloseFrame("InvalidDataException: " + reason));
+        out.close = true;
     };
-    json message;
-    try {
-        message = json::parse(record);
-    } catch (const json::exception&) {  // bad syntax, or a number beyond a double's range
-        return protocolError("A message is not valid JSON.");
+    HubMessage message;
+    switch (ParseHubMessage(record, message)) {
+        case HubMessageParse::NotJson: return protocolError("A message is not valid JSON.");
+        case HubMessageParse::NotAnObject: return protocolError("A message is not a JSON object.");
+        case HubMessageParse::Ok: break;
     }
-    if (!message.is_object()) return protocolError("A message is not a JSON object.");
-    const auto type = message.find("type");
-    if (type == message.end() || !type->is_number_integer()) return protocolError("A message has no type.");
-
-    const auto idIt = message.find("invocationId");
-    const bool hasId = idIt != message.end() && !idIt->is_null();
-    if (hasId && !idIt->is_string()) return protocolError("An invocationId is not a string.");
-    const std::string id = hasId ? idIt->get<std::string>() : std::string();
+    if (message.typeKind != Kind::Integer) return protocolError("A message has no type.");
+    const bool hasId = message.idKind != Kind::Missing && message.idKind != Kind::Null;
+    if (hasId && message.idKind != Kind::String) return protocolError("An invocationId is not a string.");
 
     auto complete = [&](const InvocationOutcome& outcome) {
         if (!hasId) return;  // a non-blocking call gets nothing back, errors included
-        reply.frames.push_back(CompletionFrame(id, outcome));
+        AddCompletion(out, message.invocationId, outcome);
     };
     auto refuse = [&](const std::string& error) {
         InvocationOutcome outcome;
@@ -124,31 +181,31 @@ void HubSession::OnHubMessage(const std::string& record, Reply& reply) {
         complete(outcome);
     };
 
-    switch (static_cast<wire::MessageType>(type->get<int64_t>())) {
+    switch (static_cast<wire::MessageType>(message.type)) {
         case wire::MessageType::Invocation: {
-            const auto target = message.find("target");
-            const auto arguments = message.find("arguments");
-            if (target == message.end() || !target->is_string() || target->get_ref<const std::string&>().empty())
+            if (message.targetKind != Kind::String || message.target.empty())
                 return hasId ? refuse("Invalid invocation: it has no target.")
                              : protocolError("An invocation has no target.");
-            if (arguments == message.end() || !arguments->is_array())
+            if (message.argumentsKind != Kind::Array)
                 return hasId ? refuse("Invalid invocation: its arguments are not an array.")
                              : protocolError("An invocation has no arguments.");
-            if (const auto streams = message.find("streamIds");
-                streams != message.end() && streams->is_array() && !streams->empty())
-                return refuse("Streaming arguments are not supported.");
-            if (!later_) return complete(methods_.Invoke(target->get<std::string>(), *arguments));
-            const auto now = methods_.Invoke(target->get<std::string>(), *arguments,
-                                             [send = later_, hasId, id](InvocationOutcome outcome) {
-                                                 if (hasId) send(CompletionFrame(id, outcome));
-                                             });
+            if (message.hasStreamIds) return refuse("Streaming arguments are not supported.");
+            if (!later_) return complete(methods_.Invoke(message.target, message.arguments));
+            const auto now = methods_.Invoke(
+                message.target, message.arguments,
+                [send = later_, hasId, id = message.invocationId](InvocationOutcome outcome) {
+                    if (!hasId) return;
+                    std::string frame;
+                    AppendCompletion(frame, id, outcome);
+                    send(std::move(frame));
+                });
             if (now) complete(*now);
             return;
         }
         case wire::MessageType::StreamInvocation:
             return refuse("Streaming methods are not supported.");
         case wire::MessageType::Close:
-            reply.close = true;  // the client leaves; nothing more to send
+            out.close = true;  // the client leaves; nothing more to send
             return;
         case wire::MessageType::Ping:
         case wire::MessageType::CancelInvocation:

@@ -5,12 +5,17 @@
 
 #include "server/RatingServer.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -48,6 +53,21 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
+int IoThreadsFor(int setting) {
+    if (setting > 0) return setting;
+    // One per core this process may run on (a server pinned to two cores gets two).
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    int count = 0;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) count = CPU_COUNT(&cores);
+    if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
+    // Each thread holds three descriptors (its epoll, eventfd and timerfd): under a very low
+    // descriptor limit fewer threads leave the connections theirs.
+    if (rlimit limit{}; getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        count = std::min<int64_t>(count, std::max<int64_t>(1, static_cast<int64_t>(limit.rlim_cur) / 16));
+    return std::clamp(count, 1, 64);
+}
+
 // --- the server ------------------------------------------------------------------------------
 
 struct RatingServer::Impl {
@@ -58,9 +78,14 @@ struct RatingServer::Impl {
     std::unique_ptr<RatingService> rating;
     std::unique_ptr<TransportContext> shared;
 
-    std::unique_ptr<asio::io_context> io;
-    // The acceptor and the rules' timer are touched from their handlers and from Stop(): one strand.
-    using Control = asio::strand<asio::io_context::executor_type>;
+    // One io_context to each I/O thread, so a connection's handlers never run at once and need
+    // no strand. The first one also runs the acceptor and the rules' timer (touched from their
+    // handlers and, through a post, from Stop()).
+    std::vector<std::unique_ptr<asio::io_context>> ios;
+    // Keeps each thread running while it has no connection.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idleWork;
+    std::size_t nextIo = 0;
+    using Control = asio::io_context::executor_type;
     std::optional<Control> control;
     std::optional<asio::basic_socket_acceptor<tcp, Control>> acceptor;
     std::optional<asio::basic_waitable_timer<SteadyClock, asio::wait_traits<SteadyClock>, Control>> ruleTimer;
@@ -78,7 +103,9 @@ struct RatingServer::Impl {
     SteadyClock::time_point lastAcceptFailure;
 
     void Accept() {
-        acceptor->async_accept(asio::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
+        // New connections are dealt out over the threads in turn.
+        asio::io_context& io = *ios[nextIo++ % ios.size()];
+        acceptor->async_accept(io.get_executor(), [this](beast::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
             if (ec) return AcceptFailed(ec);
             if (inAcceptSpell && !acceptSpellEndLogged) {
@@ -172,12 +199,19 @@ uint16_t RatingServer::Start() {
     i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get(),
                                                    &i.readiness);
 
-    i.io = std::make_unique<asio::io_context>(std::max(1, s.ioThreads));
-    tcp::resolver resolver(*i.io);
+    const int threads = IoThreadsFor(s.ioThreads);
+    for (int t = 0; t < threads; ++t) {
+        i.ios.push_back(std::make_unique<asio::io_context>(1));
+        i.idleWork.push_back(asio::make_work_guard(*i.ios.back()));
+        // Its reactor (an epoll and an eventfd) now, not with its first connection: out of
+        // descriptors that would throw on an I/O thread.
+        asio::steady_timer warmUp(*i.ios.back());
+    }
+    tcp::resolver resolver(*i.ios.front());
     const auto endpoints = resolver.resolve(s.listenHost, std::to_string(s.listenPort),
                                             tcp::resolver::passive | tcp::resolver::numeric_service);
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
-    i.control.emplace(asio::make_strand(*i.io));
+    i.control.emplace(i.ios.front()->get_executor());
     i.acceptor.emplace(*i.control);
     i.acceptor->open(endpoint.protocol());
     i.acceptor->set_option(asio::socket_base::reuse_address(true));
@@ -189,7 +223,7 @@ uint16_t RatingServer::Start() {
     i.acceptPause.emplace(*i.control);
     i.ArmRuleTimer();
     i.Accept();
-    for (int t = 0; t < std::max(1, s.ioThreads); ++t) i.threads.emplace_back([&io = *i.io] { io.run(); });
+    for (auto& io : i.ios) i.threads.emplace_back([&io = *io] { io.run(); });
     i.running = true;
     return i.port;
 }
@@ -219,7 +253,8 @@ void RatingServer::Stop() {
         session.reset();
         while (!weak.expired() && SteadyClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    i.io->stop();
+    i.idleWork.clear();
+    for (auto& io : i.ios) io->stop();
     for (auto& t : i.threads) t.join();
     i.threads.clear();
     // Completions still on their way from the rules' writer are posted before the context goes.
@@ -229,7 +264,7 @@ void RatingServer::Stop() {
     i.acceptPause.reset();
     i.control.reset();
     // Handlers never run hold the last sessions; they go with the context, while `shared` lives.
-    i.io.reset();
+    i.ios.clear();
     {
         const std::lock_guard lock(i.shared->sessionsMutex);
         i.shared->sessions.clear();

@@ -12,6 +12,10 @@ namespace server {
 
 class RatingService;
 
+// The I/O threads a server runs for the setting `hub.ioThreads`: the setting itself, or for 0
+// one per core the process may run on (at most 64, and one per 16 descriptors of its limit).
+int IoThreadsFor(int setting);
+
 // The whole rating server in one object: storage, rules, the hub at "/hello", the web service
 // and the operator's HTTP side, on its own I/O threads. The executable wraps it; the game and
 // tests may run one in-process.

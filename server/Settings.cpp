@@ -200,7 +200,7 @@ void ApplySettingsJson(Settings& s, const std::string& jsonText, const std::file
                 else if (k2 == "clientTimeoutSeconds") s.clientTimeoutMs = SecondsToMs(v2, key2, 0.01);
                 else if (k2 == "handshakeTimeoutSeconds") s.handshakeTimeoutMs = SecondsToMs(v2, key2, 0.01);
                 else if (k2 == "maxMessageBytes") s.maxMessageBytes = static_cast<std::size_t>(IntIn(v2, key2, 256, 16 << 20));
-                else if (k2 == "ioThreads") s.ioThreads = IntIn(v2, key2, 1, 64);
+                else if (k2 == "ioThreads") s.ioThreads = IntIn(v2, key2, 0, 64);
                 else if (k2 == "maxOutgoingBytes") s.maxOutgoingBytes = static_cast<std::size_t>(IntIn(v2, key2, 4096, 1 << 30));
                 else if (k2 == "writeTimeoutSeconds") s.writeTimeoutMs = SecondsToMs(v2, key2, 0.01);
                 else if (k2 == "tokenSecret") s.tokenSecret = String(v2, key2);

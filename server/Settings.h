@@ -57,7 +57,7 @@ struct Settings {
     int64_t clientTimeoutMs = 30000;
     int64_t handshakeTimeoutMs = 15000;
     std::size_t maxMessageBytes = 32 * 1024;
-    int ioThreads = 2;
+    int ioThreads = 0;  // 0: one per core the process may run on
     // Answers waiting for a client that does not read: beyond this many bytes, or a write that
     // takes longer than this, the connection is dropped.
     std::size_t maxOutgoingBytes = 1024 * 1024;

@@ -20,19 +20,34 @@ WebSocketSession::WebSocketSession(Socket&& socket, TransportContext& context, s
       context_(context),
       token_(std::move(token)) {}
 
+namespace {
+
+// What one read asks of the socket: a few hub calls. Longer messages take several reads.
+constexpr std::size_t kReadBytes = 2048;
+// A connection silent this long gives back the memory of its largest answers.
+constexpr auto kIdleTrim = std::chrono::seconds(2);
+
+}  // namespace
+
 void WebSocketSession::Run(Request request) {
-    // A change's completion comes from the rules' writer thread once its write is on disk.
-    // The executor is taken here: the writer's thread never touches the stream.
+    // A change's completion comes from the rules' writer thread once its write is on disk; the
+    // completions of one commit that reach a connection while it sends go out together. The
+    // executor is taken here: the writer's thread never touches the stream.
     hub_.emplace(*context_.methods, context_.settings.maxMessageBytes,
-                 [weak = weak_from_this(), strand = ws_.get_executor()](std::string frame) {
+                 [weak = weak_from_this(), executor = ws_.get_executor()](std::string frame) {
         const auto self = weak.lock();
         if (!self) return;
-        asio::post(strand, [self, frame = std::move(frame)]() mutable {
-            self->Queue(std::move(frame));
-            self->FlushOrClose();
+        asio::post(executor, [self, frame = std::move(frame)] {
+            if (self->Send(frame)) self->ws_.next_layer().Flush();
         });
     });
-    beast::get_lowest_layer(ws_).expires_never();
+    // A failed send leaves nothing to close politely.
+    ws_.next_layer().Watch(weak_from_this(), [weak = weak_from_this()](beast::error_code) {
+        if (const auto self = weak.lock()) {
+            self->closing_ = false;
+            self->Finish();
+        }
+    });
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(10);
     timeouts.idle_timeout = websocket::stream_base::none();
@@ -49,14 +64,14 @@ void WebSocketSession::Run(Request request) {
 
 void WebSocketSession::ServerClose() {
     asio::post(ws_.get_executor(), [self = shared_from_this()] {
-        if (!self->accepted_ || self->finished_ || self->closing_ || self->closeAfterWrites_) return;
-        self->Queue(HubSession::CloseFrame());
-        self->closeAfterWrites_ = true;
-        self->FlushOrClose();
+        if (!self->accepted_ || self->finished_ || self->closing_) return;
+        if (self->Send(HubSession::CloseFrame())) self->CloseWhenSent();
+        self->ws_.next_layer().Flush();
     });
 }
 
 void WebSocketSession::OnAccept(beast::error_code ec) {
+    request_ = {};
     if (ec) return Finish();
     accepted_ = true;
     context_.metrics->ConnectionOpened();
@@ -70,58 +85,74 @@ void WebSocketSession::OnAccept(beast::error_code ec) {
 }
 
 void WebSocketSession::Read() {
-    ws_.async_read_some(buffer_, 16 * 1024, beast::bind_front_handler(&WebSocketSession::OnRead, shared_from_this()));
+    ws_.async_read_some(buffer_, kReadBytes, beast::bind_front_handler(&WebSocketSession::OnRead, shared_from_this()));
 }
 
 void WebSocketSession::OnRead(beast::error_code ec, std::size_t) {
     if (ec) return Finish();
-    message_ += beast::buffers_to_string(buffer_.data());
+    const auto data = buffer_.cdata();
+    message_.append(static_cast<const char*>(data.data()), data.size());
     buffer_.consume(buffer_.size());
     if (message_.size() > context_.settings.maxMessageBytes) {
         message_.clear();
-        Apply(hub_->OnOversizedMessage());
+        hub_->OnOversizedMessage(out_);
+        Send();
         return;  // no more reading: the connection is closing
     }
     if (ws_.is_message_done()) {
         lastReceived_ = SteadyClock::now();
-        const std::string text = std::move(message_);
+        Handle(message_);
         message_.clear();
-        Apply(Handle(text));
     }
-    if (!closing_ && !closeAfterWrites_ && !finished_) Read();
+    if (!closing_ && !finished_) Read();
 }
 
 // A fault of ours on one client's message closes that connection only, never the I/O thread
 // that serves the others. The message itself stays out of the log: it may hold contact data.
-HubSession::Reply WebSocketSession::Handle(const std::string& text) {
+void WebSocketSession::Handle(std::string_view text) {
     try {
-        return hub_->OnMessage(text);
+        hub_->OnMessage(text, out_);
     } catch (const std::exception&) {
         ServerLog::Error("a hub message could not be handled; its connection is closed");
-        HubSession::Reply reply;
-        reply.frames.push_back(HubSession::CloseFrame("An unexpected error occurred."));
-        reply.close = true;
-        return reply;
+        out_.Clear();
+        out_.Add(HubSession::CloseFrame("An unexpected error occurred."));
+        out_.close = true;
     }
+    Send();
 }
 
-void WebSocketSession::Apply(HubSession::Reply reply) {
-    for (auto& frame : reply.frames) Queue(std::move(frame));
-    if (reply.close) {
-        closeAfterWrites_ = true;
-        if (reply.tooBig) closeCode_ = websocket::close_code::too_big;
-    }
-    FlushOrClose();
+// Every record of out_, each its own message, then one socket write for them all.
+void WebSocketSession::Send() {
+    for (std::size_t i = 0; i < out_.Count(); ++i)
+        if (!Send(out_.Record(i))) return;
+    if (out_.close) CloseWhenSent(out_.tooBig ? websocket::close_code::too_big : websocket::close_code::normal);
+    out_.Clear();
+    ws_.next_layer().Flush();
 }
 
-void WebSocketSession::Queue(std::string frame) {
-    if (closing_ || finished_) return;
+bool WebSocketSession::Send(std::string_view record) {
+    if (closing_ || finished_) return false;
     // A client that sends calls and never reads its answers gets no unbounded queue.
-    if (outboxBytes_ + frame.size() > context_.settings.maxOutgoingBytes)
-        return Drop("its answers waiting to be sent passed " + std::to_string(context_.settings.maxOutgoingBytes) +
-                    " bytes");
-    outboxBytes_ += frame.size();
-    outbox_.push_back(std::move(frame));
+    if (ws_.next_layer().PendingBytes() + record.size() > context_.settings.maxOutgoingBytes) {
+        Drop("its answers waiting to be sent passed " + std::to_string(context_.settings.maxOutgoingBytes) + " bytes");
+        return false;
+    }
+    beast::error_code ec;
+    ws_.write(asio::buffer(record.data(), record.size()), ec);
+    if (ec) {
+        Finish();
+        return false;
+    }
+    lastSent_ = SteadyClock::now();
+    return true;
+}
+
+// The WebSocket's closing handshake, after what has been sent so far.
+void WebSocketSession::CloseWhenSent(websocket::close_code code) {
+    if (closing_ || finished_) return;
+    closing_ = true;
+    closeStarted_ = SteadyClock::now();
+    ws_.async_close(websocket::close_reason(code), beast::bind_front_handler(&WebSocketSession::OnClose, shared_from_this()));
 }
 
 // Ends a connection whose client does not take what is sent: no close message, which would only
@@ -131,33 +162,6 @@ void WebSocketSession::Drop(const std::string& why) {
     ServerLog::Warning("dropped a hub connection that does not read: " + why);
     closing_ = false;
     Finish();
-}
-
-void WebSocketSession::FlushOrClose() {
-    if (writing_ || closing_ || finished_) return;
-    if (!outbox_.empty()) {
-        writing_ = true;
-        writeStarted_ = SteadyClock::now();
-        // One record per WebSocket message: a client may not join records across messages.
-        ws_.async_write(asio::buffer(outbox_.front()),
-                        beast::bind_front_handler(&WebSocketSession::OnWrite, shared_from_this()));
-        return;
-    }
-    if (closeAfterWrites_) {
-        closing_ = true;
-        writeStarted_ = SteadyClock::now();
-        ws_.async_close(websocket::close_reason(closeCode_),
-                        beast::bind_front_handler(&WebSocketSession::OnClose, shared_from_this()));
-    }
-}
-
-void WebSocketSession::OnWrite(beast::error_code ec, std::size_t) {
-    writing_ = false;
-    if (ec) return Finish();
-    outboxBytes_ -= outbox_.front().size();
-    outbox_.pop_front();
-    lastSent_ = SteadyClock::now();
-    FlushOrClose();
 }
 
 void WebSocketSession::OnClose(beast::error_code) { Finish(); }
@@ -177,24 +181,30 @@ void WebSocketSession::OnTick() {
     auto elapsed = [&](SteadyClock::time_point since) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
     };
+    GatheringSocket& socket = ws_.next_layer();
     // A write (or the closing handshake) that a client does not take in time ends it.
-    if ((writing_ || closing_) && elapsed(writeStarted_) >= s.writeTimeoutMs)
-        return Drop("a write waited " + std::to_string(elapsed(writeStarted_)) + " ms");
-    if (!closeAfterWrites_ && !closing_) {
+    if (socket.Flushing() && elapsed(socket.FlushingSince()) >= s.writeTimeoutMs)
+        return Drop("a write waited " + std::to_string(elapsed(socket.FlushingSince())) + " ms");
+    if (closing_ && elapsed(closeStarted_) >= s.writeTimeoutMs)
+        return Drop("the closing handshake waited " + std::to_string(elapsed(closeStarted_)) + " ms");
+    if (!closing_) {
         if (!hub_->HandshakeDone()) {
-            if (elapsed(started_) >= s.handshakeTimeoutMs) {
-                Queue(HubSession::HandshakeErrorFrame("Handshake was canceled."));
-                closeAfterWrites_ = true;
-            }
+            if (elapsed(started_) >= s.handshakeTimeoutMs && Send(HubSession::HandshakeErrorFrame("Handshake was canceled.")))
+                CloseWhenSent();
         } else if (elapsed(lastReceived_) >= s.clientTimeoutMs) {
-            Queue(HubSession::CloseFrame("Server timeout elapsed without receiving a message from the client."));
-            closeAfterWrites_ = true;
-        } else if (elapsed(lastSent_) >= s.keepAliveMs && outbox_.empty()) {
-            Queue(HubSession::PingFrame());
+            if (Send(HubSession::CloseFrame("Server timeout elapsed without receiving a message from the client.")))
+                CloseWhenSent();
+        } else if (elapsed(lastSent_) >= s.keepAliveMs && socket.PendingBytes() == 0) {
+            Send(HubSession::PingFrame());
         }
-        FlushOrClose();
+        socket.Flush();
+        if (now - std::max(lastReceived_, lastSent_) >= kIdleTrim && message_.empty()) {
+            std::string().swap(message_);
+            out_ = HubSession::Output();
+            socket.Trim();
+        }
     }
-    ArmTimer();
+    if (!finished_) ArmTimer();
 }
 
 // The connection is over, however it ended.
@@ -206,8 +216,9 @@ void WebSocketSession::Finish() {
     if (!token_.empty()) context_.connections.Detach(token_);
     if (!closing_) {
         beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+        auto& socket = beast::get_lowest_layer(ws_);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
     }
 }
 

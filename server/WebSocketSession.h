@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "server/GatheringSocket.h"
 #include "server/HubSession.h"
 
 namespace server {
@@ -23,7 +24,9 @@ struct TransportContext;
 
 // One hub connection over a WebSocket: moves the messages between the socket and its
 // HubSession, keeps the connection's timers (handshake, keep-alive, client and write timeouts)
-// and bounds what waits to be sent.
+// and bounds what waits to be sent. Every record of a read is handled before anything is sent;
+// then the answers go out in one socket write, each its own WebSocket message. Runs on one
+// I/O thread (its io_context has only that one).
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 public:
     using Socket = boost::asio::ip::tcp::socket;
@@ -43,37 +46,31 @@ private:
     void OnAccept(boost::beast::error_code ec);
     void Read();
     void OnRead(boost::beast::error_code ec, std::size_t);
-    HubSession::Reply Handle(const std::string& text);
-    void Apply(HubSession::Reply reply);
-    void Queue(std::string frame);
+    void Handle(std::string_view text);
+    void Send();
+    bool Send(std::string_view record);
     void Drop(const std::string& why);
-    void FlushOrClose();
-    void OnWrite(boost::beast::error_code ec, std::size_t);
+    void CloseWhenSent(boost::beast::websocket::close_code code = boost::beast::websocket::close_code::normal);
     void OnClose(boost::beast::error_code);
     void ArmTimer();
     void OnTick();
     void Finish();
 
-    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+    boost::beast::websocket::stream<GatheringSocket> ws_;
     boost::asio::steady_timer timer_;
     TransportContext& context_;
     std::optional<HubSession> hub_;  // made in Run(), where the session can hand itself to it
     std::string token_;
 
     boost::beast::flat_buffer buffer_;
-    std::string message_;
-    std::deque<std::string> outbox_;
-    std::size_t outboxBytes_ = 0;
-    SteadyClock::time_point writeStarted_;
-    bool writing_ = false;
-    bool closing_ = false;
-    bool closeAfterWrites_ = false;
+    std::string message_;      // a message that came in several reads
+    HubSession::Output out_;   // the records one message gives back
+    bool closing_ = false;     // the closing handshake has begun
     bool finished_ = false;
     bool accepted_ = false;
-    Request request_;
-    boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
+    Request request_;          // the upgrade's, until it is answered
     std::chrono::milliseconds tick_{1000};
-    SteadyClock::time_point started_, lastReceived_, lastSent_;
+    SteadyClock::time_point started_, lastReceived_, lastSent_, closeStarted_;
 };
 
 }  // namespace server
