@@ -15,6 +15,7 @@ namespace {
 
 using namespace servertest;
 using nlohmann::json;
+using namespace std::string_literals;
 using server::PlayerRecord;
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -126,7 +127,7 @@ TEST_F(PostgresServerProcessTest, ATournamentMovesFromSqliteToPostgresWithThePla
             PlayerRecord p;
             p.id = i;
             p.guid = "guid-" + std::to_string(i);
-            p.name = i == 7 ? std::string("Аня \"q\"\n\0x", 16) : "Player " + std::to_string(i);
+            p.name = i == 7 ? "Аня \"q\"\n\0x"s : "Player " + std::to_string(i);
             p.score = (i * 37) % 1000;
             p.scoredAtMs = 1'736'200'000'000 + i;
             p.attempts = i % 6;

@@ -16,6 +16,7 @@ namespace {
 using namespace servertest;
 using server::PlayerRecord;
 using server::Store;
+using namespace std::string_literals;
 
 enum class Kind { Sqlite, Postgres };
 void PrintTo(Kind kind, std::ostream* out) { *out << (kind == Kind::Sqlite ? "SQLite" : "PostgreSQL"); }
@@ -218,7 +219,7 @@ TEST_P(StoreTest, AnotherConnectionsWriteIsNoticed) {
 
 // What a player typed is kept byte for byte, whatever the bytes (a NUL, a byte that is no UTF-8).
 TEST_P(StoreTest, TextOfAnyBytesComesBackTheSame) {
-    const std::string odd = std::string("Ann\0a \xff\xfe 'x' \\x41 ", 17) + "Ёж";
+    const std::string odd = "Ann\0a \xff\xfe 'x' \\x41 Ёж"s;
     {
         auto store = Open();
         PlayerRecord p = Sample("odd", 5);
