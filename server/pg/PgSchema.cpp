@@ -14,7 +14,9 @@ int64_t NowMs() {
 }
 
 // SQLSTATE of a catalogue row two sessions made at once (CREATE ... IF NOT EXISTS racing).
-bool RacedCreate(const PgError& e) { return e.sqlState == "23505" || e.sqlState == "42P07"; }
+bool RacedCreate(const PgError& e) {
+    return e.sqlState == "23505" || e.sqlState == "42P07" || e.sqlState == "42710";
+}
 
 }  // namespace
 
