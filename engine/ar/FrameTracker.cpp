@@ -39,10 +39,12 @@ void FrameTracker::Missed(std::size_t i) {
   // A frame or so without it: it keeps its last pose.
 }
 
-void FrameTracker::Measured(std::size_t i, const Detection& found, double seconds, const CameraPicture& frame) {
+void FrameTracker::Measured(std::size_t i, const Detection& found, bool followed, double seconds,
+                            const CameraPicture& frame) {
   TrackedImage& image = images_[i];
   State& state = states_[i];
-  if (!image.tracked) {
+  if (!image.tracked || !followed) {
+    // Found by a search: new, or gone farther than following could go. No gliding there.
     state.smoother.Reset(found.corners, seconds);
     state.velocity = {};
   } else {
@@ -78,7 +80,7 @@ const std::vector<TrackedImage>& FrameTracker::Process(const CameraPicture& fram
     for (int k = 0; k < 4; ++k) expected[k] = state.last[k] + state.velocity[k];
     image.detection = detector_.Follow(i, expected);
     if (image.detection.found) {
-      Measured(i, image.detection, seconds, frame);
+      Measured(i, image.detection, true, seconds, frame);
       searching_[i] = false;
     }
   }
@@ -94,7 +96,7 @@ const std::vector<TrackedImage>& FrameTracker::Process(const CameraPicture& fram
     }
     if (found[i].found) {
       images_[i].detection = found[i];
-      Measured(i, found[i], seconds, frame);
+      Measured(i, found[i], false, seconds, frame);
     } else {
       if (!images_[i].tracked) images_[i].detection = found[i];  // else the failed follow's
       Missed(i);

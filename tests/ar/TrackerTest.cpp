@@ -128,6 +128,25 @@ TEST(TrackerTest, KeepsUpWithABoxThatMoves) {
   }
 }
 
+TEST(TrackerTest, ABoxThatJumpsIsShownWhereItLandsAtOnce) {
+  // Farther in one frame than following reaches: found again by the search in that
+  // frame, and shown there, not glided toward over the next frames.
+  const SyntheticView views(Print().picture);
+  FrameTracker tracker({Print()});
+  for (int i = 0; i < 8; ++i) {
+    ViewSpec spec = Still(static_cast<std::uint32_t>(i));
+    spec.centre = i < 5 ? Vector2{0.25f, 0.5f} : Vector2{0.75f, 0.5f};  // 320 px to the right at frame 5
+    const auto frame = views.Render(spec);
+    const auto& image = tracker.Process(frame.picture, i / 30.0).front();
+    if (i == 5 && !image.tracked) continue;  // lost for a frame is fair; shown astray is not
+    ASSERT_TRUE(image.tracked) << "frame " << i;
+    for (int k = 0; k < 4; ++k) {
+      const Vector2 at{image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
+      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.02f * frame.extent) << "frame " << i << " corner " << k;
+    }
+  }
+}
+
 TEST(PoseTest, APrintFacingTheCameraStandsStraightAheadTopEdgeUp) {
   const int w = 640, h = 480;
   const float f = h * 0.5f / std::tan(30.0f * 3.14159265f / 180.0f);
