@@ -2,15 +2,15 @@
 
 #include "ServerTestSupport.h"
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "server/ServerLog.h"
+#include "wire/BeastTransport.h"
 #include "wire/PayloadCipher.h"
 #include "wire/PlayerRecord.h"
 
@@ -25,10 +25,55 @@ const bool quietServerLog = [] {
 }  // namespace
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+namespace transport = wire::transport;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Larger than anything the server sends; the server's own limits are what the tests try.
+constexpr std::size_t kMessageLimit = 64 * 1024 * 1024;
+
+struct TimedOut : std::runtime_error {
+    TimedOut() : std::runtime_error("no answer in time") {}
+};
+
+// Runs `work` on `io` (the caller's thread) for at most `limit`. Past it, `cutOff` drops the
+// connection, the work runs to its end, and TimedOut is thrown.
+template <class T>
+T RunFor(asio::io_context& io, asio::awaitable<T> work, std::chrono::milliseconds limit,
+         const std::function<void()>& cutOff) {
+    std::optional<T> result;
+    std::exception_ptr failure;
+    bool done = false;
+    asio::co_spawn(io, std::move(work), [&](std::exception_ptr error, T value) {
+        done = true;
+        failure = error;
+        if (!error) result = std::move(value);
+    });
+    io.restart();
+    io.run_for(limit);
+    if (!done) {
+        cutOff();
+        io.restart();
+        io.run();
+        throw TimedOut();
+    }
+    if (failure) std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
+wire::Url LoopbackUrl(uint16_t port, const std::string& target) {
+    wire::Url url;
+    url.host = "127.0.0.1";
+    url.port = std::to_string(port);
+    const auto query = target.find('?');
+    url.path = target.substr(0, query);
+    if (query != std::string::npos) url.query = target.substr(query + 1);
+    return url;
+}
+
+}  // namespace
 
 server::Settings TestSettings(const TempFolder& dir) {
     server::Settings s;
@@ -60,48 +105,54 @@ std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR)
 
 // --- RawSocket ---------------------------------------------------------------------------
 
+// On wire's client: the same channel the game's connection reads and writes through.
 struct RawSocket::Impl {
     asio::io_context io;
-    websocket::stream<beast::tcp_stream> ws{io};
+    transport::TlsContextSource tls{{}};  // never made: the tests' server speaks plain ws://
+    transport::Canceller canceller;
+    std::unique_ptr<transport::WebSocketChannel> channel;  // after io: closed before it goes
     bool closed = false;
+    int closeCode = 0;
+
+    asio::awaitable<bool> Open(wire::Url url) {
+        channel = co_await transport::OpenWebSocket(tls, url, {}, 10s, kMessageLimit, canceller);
+        co_return true;
+    }
+    asio::awaitable<bool> Write(std::string text) {
+        co_await channel->Write(text);
+        co_return true;
+    }
+    asio::awaitable<std::string> Read() { co_return co_await channel->Read(); }
+
+    void CutOff() {
+        canceller.Cancel();
+        if (channel) channel->Abort();
+    }
 };
 
 RawSocket::RawSocket(uint16_t port, const std::string& target) : impl_(std::make_unique<Impl>()) {
-    auto& lowest = beast::get_lowest_layer(impl_->ws);
-    lowest.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    impl_->ws.handshake("127.0.0.1:" + std::to_string(port), target);
-    impl_->ws.text(true);
+    RunFor(impl_->io, impl_->Open(LoopbackUrl(port, target)), 10s, [this] { impl_->CutOff(); });
 }
 
 RawSocket::~RawSocket() {
-    if (!impl_->closed) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(impl_->ws).socket().close(ignored);
-    }
+    if (!impl_->closed && impl_->channel) impl_->channel->Abort();
 }
 
-void RawSocket::Send(const std::string& text) { impl_->ws.write(asio::buffer(text)); }
+void RawSocket::Send(const std::string& text) {
+    RunFor(impl_->io, impl_->Write(text), 10s, [this] { impl_->CutOff(); });
+}
 
 std::optional<std::string> RawSocket::Read(std::chrono::milliseconds limit) {
     if (impl_->closed) return std::nullopt;
-    beast::flat_buffer buffer;
-    std::optional<beast::error_code> result;
-    impl_->ws.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; });
-    impl_->io.restart();
-    impl_->io.run_for(limit);
-    if (!result) {
-        // Give up on this read; the socket is of no more use.
-        beast::get_lowest_layer(impl_->ws).socket().cancel();
-        impl_->io.restart();
-        impl_->io.run();
-        impl_->closed = true;
-        return std::nullopt;
+    try {
+        return RunFor(impl_->io, impl_->Read(), limit, [this] { impl_->CutOff(); });
+    } catch (const transport::WebSocketClosed& closed) {
+        impl_->closeCode = closed.code;
+    } catch (const std::exception&) {
+        // Dropped, or given up on: the socket is of no more use.
     }
-    if (*result) {
-        impl_->closed = true;
-        return std::nullopt;
-    }
-    return beast::buffers_to_string(buffer.data());
+    impl_->closed = true;
+    return std::nullopt;
 }
 
 bool RawSocket::WaitClosed(std::chrono::milliseconds limit) {
@@ -114,7 +165,7 @@ bool RawSocket::WaitClosed(std::chrono::milliseconds limit) {
     return true;
 }
 
-int RawSocket::CloseCode() const { return static_cast<int>(impl_->ws.reason().code); }
+int RawSocket::CloseCode() const { return impl_->closeCode; }
 
 // --- HubTestClient -----------------------------------------------------------------------
 
@@ -145,20 +196,16 @@ nlohmann::json HubTestClient::Invoke(const std::string& method, const nlohmann::
 
 HttpResult HttpRequest(uint16_t port, const std::string& method, const std::string& target, const std::string& body,
                        const std::string& authorization) {
+    transport::Request request;
+    request.verb = transport::http::string_to_verb(method);
+    request.url = LoopbackUrl(port, target);
+    if (!authorization.empty()) request.headers.emplace_back("Authorization", authorization);
+    request.body = body;
     asio::io_context io;
-    beast::tcp_stream stream(io);
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    http::request<http::string_body> request(http::string_to_verb(method), target, 11);
-    request.set(http::field::host, "127.0.0.1");
-    if (!authorization.empty()) request.set(http::field::authorization, authorization);
-    request.body() = body;
-    request.prepare_payload();
-    http::write(stream, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(stream, buffer, response);
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    transport::TlsContextSource tls{{}};
+    transport::Canceller canceller;
+    const transport::Response response =
+        RunFor(io, transport::Exchange(tls, request, 30s, kMessageLimit, canceller), 60s, [&] { canceller.Cancel(); });
     HttpResult result{static_cast<int>(response.result_int()), response.body(), {}};
     for (const auto& field : response) {
         std::string name(field.name_string());
