@@ -22,8 +22,9 @@ WebSocketSession::WebSocketSession(Socket&& socket, TransportContext& context, s
 
 namespace {
 
-// What one read asks of the socket: a few hub calls. Longer messages take several reads.
-constexpr std::size_t kReadBytes = 2048;
+// What one read takes: one hub call (Beast reads the socket in frames of 1.5 KB of its own and
+// hands them over from there). Longer messages take several reads.
+constexpr std::size_t kReadBytes = 512;
 // A connection silent this long gives back the memory of its largest answers.
 constexpr auto kIdleTrim = std::chrono::seconds(2);
 
