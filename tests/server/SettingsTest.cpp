@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
 
 #include "ServerTestSupport.h"
+#include "server/RatingServer.h"
 #include "server/Settings.h"
 
 namespace {
@@ -29,6 +33,7 @@ TEST(SettingsTest, TheShippedSettingsFileHoldsTheDocumentedDefaults) {
     EXPECT_EQ(s.handshakeTimeoutMs, defaults.handshakeTimeoutMs);
     EXPECT_EQ(s.maxMessageBytes, defaults.maxMessageBytes);
     EXPECT_EQ(s.maxOutgoingBytes, defaults.maxOutgoingBytes);
+    EXPECT_EQ(s.ioThreads, defaults.ioThreads);
     EXPECT_EQ(s.writeTimeoutMs, defaults.writeTimeoutMs);
     EXPECT_EQ(s.plausibilityEnabled, defaults.plausibilityEnabled);
     EXPECT_EQ(s.plausibilityMargin, defaults.plausibilityMargin);
@@ -87,6 +92,8 @@ TEST(SettingsTest, MistakesNameTheSettingAtFault) {
         {R"({"plausibility":{"margins":1}})", "plausibility.margins"},
         {R"({"hub":{"maxOutgoingBytes":100}})", "hub.maxOutgoingBytes"},
         {R"({"hub":{"writeTimeoutSeconds":0}})", "hub.writeTimeoutSeconds"},
+        {R"({"hub":{"ioThreads":-1}})", "hub.ioThreads"},
+        {R"({"hub":{"ioThreads":65}})", "hub.ioThreads"},
         {R"({"hub":{"tokenSecret":7}})", "hub.tokenSecret"},
         {R"({"hub":{"tokenLifetimeSeconds":0}})", "hub.tokenLifetimeSeconds"},
     };
@@ -100,6 +107,18 @@ TEST(SettingsTest, MistakesNameTheSettingAtFault) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
     }
+}
+
+// 0 threads: one per core the server may run on; a number: that many.
+TEST(SettingsTest, IoThreadsScaleWithTheCoresUnlessGiven) {
+    Settings s;
+    ApplySettingsJson(s, R"({"hub":{"ioThreads":0}})", {});
+    EXPECT_EQ(s.ioThreads, 0);
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    EXPECT_EQ(server::IoThreadsFor(0), std::min(CPU_COUNT(&cores), 64));
+    EXPECT_EQ(server::IoThreadsFor(3), 3);
+    EXPECT_EQ(server::IoThreadsFor(1), 1);
 }
 
 TEST(SettingsTest, TimesReadAndWriteInUtc) {
