@@ -77,10 +77,11 @@ struct RankIndex::Band {
         }
         return ids[pos];
     }
-    void Reset(int64_t reachedAt) {
+    // The band becomes `members` (by position), all at (0, reachedAt).
+    void Reset(int64_t reachedAt, std::vector<uint8_t> members) {
         at = reachedAt;
         covered = ids.size();
-        member = present;
+        member = std::move(members);
         fenwick.assign(covered + 1, 0);
         count = 0;
         // The linear build: each node adds itself to its parent.
@@ -137,19 +138,51 @@ void RankIndex::Set(int64_t playerId, int64_t score, int64_t reachedAtMs) {
 
 void RankIndex::Load(std::vector<Loaded> players) {
     Clear();
+    // After a period's end most players share one key, (0, the end's time): they go in the band,
+    // not the tree, so a start-up then builds a small tree.
+    std::unordered_map<int64_t, std::size_t> zeroAt;
+    for (const Loaded& p : players)
+        if (p.score == 0) ++zeroAt[p.reachedAtMs];
+    int64_t bandAt = 0;
+    std::size_t most = 0;
+    for (const auto& [at, count] : zeroAt)
+        if (count > most || (count == most && at < bandAt)) {
+            most = count;
+            bandAt = at;
+        }
+    const bool banded = most >= 2;
+
     std::vector<Key> keys;
     keys.reserve(players.size());
-    tree_->keys.reserve(players.size());
+    std::vector<int64_t> bandIds;
+    Band& band = *band_;
+    band.ids.reserve(players.size());
     for (const Loaded& p : players) {
         const Key key{-p.score, p.reachedAtMs, p.playerId};
-        if (tree_->keys.try_emplace(p.playerId, key).second) keys.push_back(key);
+        if (banded && p.score == 0 && p.reachedAtMs == bandAt) {
+            bandIds.push_back(p.playerId);
+        } else if (tree_->keys.try_emplace(p.playerId, key).second) {
+            keys.push_back(key);
+        } else {
+            continue;
+        }
+        band.ids.push_back(p.playerId);
     }
-    Band& band = *band_;
-    band.ids.reserve(keys.size());
-    for (const Key& key : keys) band.ids.push_back(std::get<2>(key));
     std::sort(band.ids.begin(), band.ids.end());
+    // Ids are distinct: a repeated one keeps its first entry.
+    band.ids.erase(std::unique(band.ids.begin(), band.ids.end()), band.ids.end());
     band.present.assign(band.ids.size(), 1);
     band.member.assign(band.ids.size(), 0);
+    if (banded) {
+        std::sort(bandIds.begin(), bandIds.end());
+        std::vector<uint8_t> members(band.ids.size(), 0);
+        std::size_t pos = 0;
+        for (const int64_t id : bandIds) {
+            while (band.ids[pos] != id) ++pos;
+            if (!tree_->keys.count(id)) members[pos] = 1;
+        }
+        band.Reset(bandAt, std::move(members));
+    }
     // Inserting in order keeps the path the tree walks in the cache (random order misses it
     // at every level).
     std::sort(keys.begin(), keys.end());
@@ -175,7 +208,7 @@ void RankIndex::Clear() {
 std::shared_ptr<void> RankIndex::ResetAll(int64_t reachedAtMs) {
     std::shared_ptr<Tree> old = std::move(tree_);
     tree_ = std::make_unique<Tree>();
-    band_->Reset(reachedAtMs);
+    band_->Reset(reachedAtMs, band_->present);
     return old;
 }
 

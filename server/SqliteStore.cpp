@@ -143,8 +143,7 @@ struct SqliteStore::Impl {
     }
 
     void Insert(PlayerRecord& p) {
-        const std::optional<int64_t> id = p.id > 0 ? std::optional<int64_t>(p.id) : std::nullopt;
-        insertPlayer->Bind(id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
+        insertPlayer->Bind(p.id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
                            p.adDay, p.adCredits, p.createdAtMs).Run();
         p.id = sqlite3_last_insert_rowid(db);
         if (!p.credits.empty()) WriteCredits(p);
@@ -242,10 +241,10 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : impl_(std::make_un
     i.selectPlayers = std::make_unique<Statement>(db,
         "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
         "created_at FROM players ORDER BY id");
-    // A null id takes the next free one.
+    // An id of 0 (null) takes the next free one.
     i.insertPlayer = std::make_unique<Statement>(db,
         "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
-        "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+        "ad_credits, created_at) VALUES(NULLIF(?,0),?,?,?,?,?,?,?,?,?,?)");
     i.updatePlayer = std::make_unique<Statement>(db,
         "UPDATE players SET name=?, score=?, scored_at=?, attempts=?, attempts_stamp=?, ad_attempts=?, "
         "ad_day=?, ad_credits=? WHERE id=?");

@@ -73,7 +73,8 @@ TEST(RankIndexTest, LoadingAllPlayersAtOnceRanksThemAsSettingEachDoes) {
 
 // A period's end: every player at 0 at once. The index must rank exactly as if each had been set
 // to 0 one by one, through every mix of changes after it (and after another reset), including
-// new players at the reset's very moment and ids that come out of order.
+// new players at the reset's very moment, ids that come out of order and a start-up's load of
+// everything at once (most players at one reset's key: they go in the band, the rest in the tree).
 TEST(RankIndexTest, AResetOfEveryPlayerRanksAsSettingEachToZeroDoes) {
     struct Key {
         int64_t score, at, id;
@@ -100,6 +101,12 @@ TEST(RankIndexTest, AResetOfEveryPlayerRanksAsSettingEachToZeroDoes) {
             if (what < 3) {
                 auto garbage = index.ResetAll(clock);
                 for (auto& [id, key] : model) key = Key{0, clock, id};
+            } else if (what < 5) {
+                // A start-up: everything loaded at once (most at one reset's key, as after an end).
+                std::vector<RankIndex::Loaded> all;
+                for (const auto& [id, key] : model) all.push_back({id, key.score, key.at});
+                std::shuffle(all.begin(), all.end(), random);
+                index.Load(std::move(all));
             } else if (what < 20 || model.empty()) {
                 set(nextId++, 0, clock);  // a new player (sometimes at the reset's moment)
             } else if (what < 22) {
