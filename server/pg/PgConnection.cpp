@@ -1,6 +1,8 @@
 #include "server/pg/PgConnection.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstring>
 
 #include <libpq-fe.h>
@@ -175,6 +177,59 @@ PgResult PgConnection::Run(const std::string& name, const Params& params) {
     return Check(PQexecPrepared(conn_, name.c_str(), params.Count(), raw.values.data(), raw.lengths.data(),
                                 raw.formats.data(), 0),
                  name);
+}
+
+void PgConnection::RunAll(const std::vector<Queued>& statements) {
+    // A few hundred at a time: their answers must fit the socket's buffers while we still send.
+    constexpr std::size_t kChunk = 256;
+    for (std::size_t from = 0; from < statements.size(); from += kChunk) {
+        const std::size_t to = std::min(statements.size(), from + kChunk);
+        if (PQenterPipelineMode(conn_) != 1)
+            throw PgError("database error: cannot send statements together: " + Trimmed(PQerrorMessage(conn_)), "");
+        bool sent = true;
+        std::size_t queued = 0;
+        for (std::size_t i = from; i < to && sent; ++i) {
+            ParamArrays raw;
+            for (const auto& v : statements[i].params.values_) {
+                raw.values.push_back(v.null ? nullptr : v.data.c_str());
+                raw.lengths.push_back(static_cast<int>(v.data.size()));
+                raw.formats.push_back(v.binary ? 1 : 0);
+            }
+            sent = PQsendQueryPrepared(conn_, statements[i].name.c_str(), statements[i].params.Count(),
+                                       raw.values.data(), raw.lengths.data(), raw.formats.data(), 0) == 1;
+            if (sent) ++queued;
+        }
+        if (sent) sent = PQpipelineSync(conn_) == 1;
+        // Read everything that was sent, whatever happened, so the connection comes out clean.
+        std::optional<PgError> first;
+        if (!sent) first.emplace("database error: " + Trimmed(PQerrorMessage(conn_)), "");
+        for (std::size_t i = 0; i < queued; ++i) {
+            PGresult* result = PQgetResult(conn_);
+            if (!result) {  // the connection failed
+                if (!first) first.emplace("database error: " + Trimmed(PQerrorMessage(conn_)), "");
+                break;
+            }
+            try {
+                if (PQresultStatus(result) != PGRES_PIPELINE_ABORTED) Check(result, statements[from + i].name);
+                else PQclear(result);
+            } catch (const PgError& e) {
+                if (!first) first = e;
+            }
+            // Each statement's results end with a null.
+            while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        }
+        if (sent) {
+            // The synchronisation point.
+            while (PGresult* result = PQgetResult(conn_)) {
+                const bool sync = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+                PQclear(result);
+                if (sync) break;
+            }
+        }
+        if (PQexitPipelineMode(conn_) != 1 && !first)
+            first.emplace("database error: " + Trimmed(PQerrorMessage(conn_)), "");
+        if (first) throw *first;
+    }
 }
 
 void PgConnection::RollbackQuietly() noexcept {

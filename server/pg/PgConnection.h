@@ -85,6 +85,16 @@ public:
     PgResult ExecParams(const std::string& sql, const Params& params);
     void Prepare(const std::string& name, const std::string& sql);
     PgResult Run(const std::string& name, const Params& params);
+
+    // Prepared statements sent one after another without waiting for each answer (libpq's
+    // pipeline mode, the same protocol messages), their results read back in order: one round
+    // trip for many writes. Throws the first statement's error; the ones after it did not run.
+    // Inside a transaction the caller's ROLLBACK then undoes those before it.
+    struct Queued {
+        std::string name;
+        Params params;
+    };
+    void RunAll(const std::vector<Queued>& statements);
     // Commands of one transaction: BEGIN ... COMMIT, ROLLBACK when `work` throws.
     template <class F>
     auto Transaction(F&& work, const char* begin = "BEGIN") {

@@ -254,7 +254,48 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
     if (writes.empty()) return;
     const bool seen = std::any_of(writes.begin(), writes.end(), SeenByOthers);
     impl_->Write(seen, [&](PgConnection& c) {
-        for (const StoreWrite& write : writes) Apply(c, write);
+        // The writes whose statements need no answer of an earlier one go out together; a period's
+        // end and a player without an id (which read what they wrote) send what waits first.
+        std::vector<PgConnection::Queued> queue;
+        auto queueCredits = [&](const PlayerRecord& p) {
+            queue.push_back({Name(kDeleteCredits), Params().Int(p.id)});
+            int position = 0;
+            for (const RunCredit& credit : p.credits)
+                queue.push_back({Name(kInsertCredit),
+                                 Params().Int(p.id).Int(position++).Int(credit.startedAtMs).OptInt(credit.fixedPoints)});
+        };
+        for (const StoreWrite& write : writes) {
+            if (const auto* w = std::get_if<PlayerWrite>(&write); w && (!w->insert || w->player.id > 0)) {
+                const PlayerRecord& p = w->player;
+                if (w->insert) {
+                    queue.push_back({Name(kInsertPlayer), Params().Int(p.id).Text(p.guid).Bytes(p.name).Int(p.score)
+                                                              .Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs)
+                                                              .Int(p.adAttempts).Int(p.adDay).Int(p.adCredits)
+                                                              .Int(p.createdAtMs)});
+                    if (!p.credits.empty()) queueCredits(p);
+                } else {
+                    queue.push_back({Name(kUpdatePlayer), Params().Bytes(p.name).Int(p.score).Int(p.scoredAtMs)
+                                                              .Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
+                                                              .Int(p.adDay).Int(p.adCredits).Int(p.id)});
+                    queueCredits(p);
+                }
+            } else if (const auto* m = std::get_if<MetaWrite>(&write)) {
+                if (m->value) queue.push_back({Name(kSetMeta), Params().Text(m->key).Text(*m->value)});
+                else queue.push_back({Name(kDeleteMeta), Params().Text(m->key)});
+            } else if (const auto* claim = std::get_if<ClaimWrite>(&write)) {
+                queue.push_back({Name(kClaimWins), Params().Int(claim->claim.claimedAtMs).Bytes(claim->claim.name)
+                                                       .Bytes(claim->claim.city).Bytes(claim->claim.number)
+                                                       .Text(claim->guid)});
+            } else if (const auto* q = std::get_if<QuestionsWrite>(&write)) {
+                queue.push_back({Name(kInsertQuestions),
+                                 Params().Int(q->release.version).Text(q->release.plainJson).Int(q->release.publishedAtMs)});
+            } else {
+                c.RunAll(queue);
+                queue.clear();
+                Apply(c, write);
+            }
+        }
+        c.RunAll(queue);
     });
 }
 

@@ -143,6 +143,46 @@ TEST_F(PostgresStoreTest, CallsFailClearlyWhileTheDatabaseIsDownAndWorkAgainWhen
     EXPECT_EQ(store.LoadPlayers().size(), 2u);
 }
 
+// A batch far larger than one pipeline's chunk of statements: every write in, or none.
+TEST_F(PostgresStoreTest, ALargeGroupCommitIsOneTransactionWhateverItsSize) {
+    PostgresStore store(url, {.poolSize = 1});
+    std::vector<server::StoreWrite> inserts;
+    for (int i = 1; i <= 400; ++i) {
+        server::PlayerRecord p;
+        p.id = i;
+        p.guid = "g" + std::to_string(i);
+        p.credits = {{i, std::nullopt}, {i + 1, 5}};
+        inserts.push_back(server::PlayerWrite{p, true});
+    }
+    store.Commit(inserts);
+    std::vector<server::StoreWrite> updates;
+    for (int i = 1; i <= 400; ++i) {
+        server::PlayerRecord p;
+        p.id = i;
+        p.guid = "g" + std::to_string(i);
+        p.score = 1000 + i;
+        updates.push_back(server::PlayerWrite{p, false});
+    }
+    server::PlayerRecord clash;
+    clash.id = 401;
+    clash.guid = "g7";  // taken: fails after the first chunks have run
+    updates.insert(updates.begin() + 350, server::PlayerWrite{clash, true});
+    EXPECT_THROW(store.Commit(updates), server::StoreError);
+    auto players = store.LoadPlayers();
+    ASSERT_EQ(players.size(), 400u);
+    for (const auto& p : players) {
+        EXPECT_EQ(p.score, 0) << p.id;
+        EXPECT_EQ(p.credits.size(), 2u) << p.id;
+    }
+    updates.erase(updates.begin() + 350);
+    store.Commit(updates);
+    players = store.LoadPlayers();
+    for (const auto& p : players) {
+        EXPECT_EQ(p.score, 1000 + p.id);
+        EXPECT_TRUE(p.credits.empty());
+    }
+}
+
 TEST_F(PostgresStoreTest, ManyThreadsShareThePoolWithoutLosingAWrite) {
     PostgresStore store(url, {.poolSize = 3});
     constexpr int kThreads = 8, kEach = 25;

@@ -168,6 +168,9 @@ TEST_P(StoreTest, AGroupCommitStoresItsWritesInOrderAndAllOrNothing) {
         clash.id = 9;
         EXPECT_THROW(store->Commit({server::MetaWrite{"versionOfApp", "9"}, server::PlayerWrite{clash, true}}),
                      server::StoreError);
+        // The store goes on with the next batch.
+        store->Commit({server::MetaWrite{"after", "1"}});
+        EXPECT_EQ(store->GetMeta("after"), "1");
     }
     auto store = Open();
     const auto players = store->LoadPlayers();
