@@ -3,7 +3,9 @@
 # empty database, starting a server on that database (until its "listening on" line) and
 # exporting the players again. Usage:
 #   bench/players_import.sh [PLAYERS] [BUILD_DIR]      (defaults: 1000000, build)
-# Set CPUS (taskset list, e.g. CPUS=2,3) to pin the server's work to those cores.
+# Set CPUS (taskset list, e.g. CPUS=2,3) to pin the server's work to those cores. Set DATABASE
+# to an empty PostgreSQL database's URL (postgresql://USER@HOST:PORT/DB, the password in
+# PGPASSWORD) to time the PostgreSQL store instead of a SQLite file.
 set -euo pipefail
 
 players="${1:-1000000}"
@@ -20,7 +22,8 @@ cat >"$work/settings.json" <<EOF
 {"payloadKey": "0123456789abcdef0123456789abcdef",
  "questionsSeed": "$here/config/questions_ru.json"}
 EOF
-admin=("${pin[@]}" "$server" admin --db "$work/rating.db" --settings "$work/settings.json")
+database="${DATABASE:-$work/rating.db}"
+admin=("${pin[@]}" "$server" admin --db "$database" --settings "$work/settings.json")
 
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
@@ -47,7 +50,7 @@ echo "import:     $(elapsed "$t0" "$t1") s ($(awk '{ printf "%.2f", $1 + $2 }' "
 
 # The start: from the process's birth to its "listening on" line (players loaded, index built).
 t0=$(seconds)
-coproc SERVER { exec "${pin[@]}" "$server" --listen 127.0.0.1:0 --db "$work/rating.db" --settings "$work/settings.json" 2>"$work/server.log"; }
+coproc SERVER { exec "${pin[@]}" "$server" --listen 127.0.0.1:0 --db "$database" --settings "$work/settings.json" 2>"$work/server.log"; }
 read -r -t 120 line <&"${SERVER[0]}" || { echo "the server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
 t1=$(seconds)
 cpu=$(awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$SERVER_PID/stat")
