@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/ChangeFeed.h"
 #include "server/DatabaseLock.h"
 #include "server/PlayersFile.h"
 #include "server/Settings.h"
@@ -29,6 +30,13 @@ public:
     virtual int64_t ExportPlayers(std::ostream& out) = 0;
     // Refuses (DatabaseInUse) while a server holds the database, when the engine can tell.
     virtual PlayersImported ImportPlayers(std::istream& in, bool replace) = 0;
+    // The players other servers on the same database write (server/ChangeFeed.h), handed to
+    // `handler` from the feed's own thread; nullptr when no other server can write (a SQLite
+    // file, which one server holds).
+    virtual std::unique_ptr<ChangeFeed> OpenChangeFeed(ChangeFeed::Handler handler) {
+        (void)handler;
+        return nullptr;
+    }
     // Where it is, for the log and messages: never a password.
     virtual std::string Display() const = 0;
 };

@@ -75,6 +75,8 @@ struct RatingServer::Impl {
     std::shared_ptr<const Clock> clock;
     std::unique_ptr<Metrics> metrics;  // outlives the rules, whose store reports to it
     Readiness readiness;
+    // Players the other servers on the database write; none on a SQLite file.
+    std::unique_ptr<ChangeFeed> feed;
     std::unique_ptr<RatingService> rating;
     std::unique_ptr<TransportContext> shared;
 
@@ -195,6 +197,10 @@ uint16_t RatingServer::Start() {
     i.shared->metrics = i.metrics.get();
     i.shared->connections.Configure(s.tokenSecret, std::chrono::milliseconds(s.tokenLifetimeMs), i.clock);
     i.shared->methods = std::make_unique<HubMethods>(*i.rating, i.metrics.get());
+    i.feed = database->OpenChangeFeed([rating = i.rating.get()](std::vector<PlayerRecord> players, bool complete) {
+        rating->ApplyStoredPlayers(std::move(players), complete);
+    });
+    i.readiness.FollowFeed(i.feed.get());
     i.readiness.CachesLoaded();
     i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get(),
                                                    &i.readiness);
@@ -269,6 +275,8 @@ void RatingServer::Stop() {
         const std::lock_guard lock(i.shared->sessionsMutex);
         i.shared->sessions.clear();
     }
+    i.readiness.FollowFeed(nullptr);
+    i.feed.reset();
     // Nothing writes any more; another server may take the file.
     i.lock.reset();
 }

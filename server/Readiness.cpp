@@ -24,6 +24,8 @@ void Readiness::DatabaseFailed() {
     if (!lastFailed_.exchange(true)) failingSinceMs_ = SteadyMs();
 }
 
+void Readiness::FollowFeed(const ChangeFeed* feed) { feed_ = feed; }
+
 Readiness::State Readiness::Now() const {
     if (!cachesLoaded_) return {false, "the players and the rules are still loading"};
     const int64_t now = SteadyMs();
@@ -33,6 +35,8 @@ Readiness::State Readiness::Now() const {
     if (now - lastAnsweredMs_ > staleAfterMs_) {
         return {false, "the database has not answered for " + std::to_string((now - lastAnsweredMs_) / 1000) + " s"};
     }
+    if (const ChangeFeed* feed = feed_.load(); feed && !feed->Live())
+        return {false, "the database's change feed is not following the other servers' writes"};
     return {true, {}};
 }
 

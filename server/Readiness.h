@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/ChangeFeed.h"
+
 namespace server {
 
 // Whether this node can serve players, for a load balancer's /readyz: its caches (players,
@@ -19,6 +21,9 @@ public:
     void CachesLoaded();
     void DatabaseAnswered();
     void DatabaseFailed();
+    // With a database other servers write too, ready only while its change feed follows them
+    // (nullptr: none). The feed outlives the calls of Now() or is taken back first.
+    void FollowFeed(const ChangeFeed* feed);
 
     struct State {
         bool ready = false;
@@ -34,6 +39,7 @@ private:
     std::atomic<bool> lastFailed_{false};
     std::atomic<int64_t> lastAnsweredMs_{0};
     std::atomic<int64_t> failingSinceMs_{0};
+    std::atomic<const ChangeFeed*> feed_{nullptr};
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/pg/PostgresDatabase.h"
 
+#include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgPlayersFile.h"
 #include "server/pg/PostgresStore.h"
 
@@ -20,6 +21,9 @@ public:
     }
     PlayersImported ImportPlayers(std::istream& in, bool replace) override {
         return pg::ImportPlayers(url_, options_.connectTimeoutMs, in, replace);
+    }
+    std::unique_ptr<ChangeFeed> OpenChangeFeed(ChangeFeed::Handler handler) override {
+        return std::make_unique<PgChangeFeed>(url_, options_.connectTimeoutMs, std::move(handler));
     }
     std::string Display() const override { return MaskDatabaseUrl(url_); }
 

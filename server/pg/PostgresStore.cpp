@@ -110,6 +110,15 @@ void Update(PgConnection& c, const PlayerRecord& p) {
 }
 
 void Roll(PgConnection& c, const RolloverWrite& r) {
+    // Every server on the database sees the period end at the same moment and tries to end it:
+    // the lock on the period's row puts the tries one after another, and all but the first find
+    // the new period recorded and write nothing. So a period ends, and its winner is chosen, once.
+    const PgResult recorded = c.Exec("SELECT value FROM meta WHERE key = 'period' FOR UPDATE");
+    if (recorded.Rows() > 0 && recorded.Text(0, 0) == r.newPeriodId)
+        throw PeriodEndedElsewhere("the period was ended by another server on the database");
+    // Every score at once: one "all" on the change feed instead of one note a player.
+    c.Exec("SET LOCAL zumi.bulk = 'on'");
+    c.Exec("SELECT pg_notify('zumi_players', 'all')");
     if (r.finished) {
         const int64_t periodId =
             Run(c, kInsertPeriod, Params().Int(r.finished->startMs).Int(r.finished->endMs).Int(r.finished->players))

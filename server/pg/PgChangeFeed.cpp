@@ -1,0 +1,180 @@
+#include "server/pg/PgChangeFeed.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include <libpq-fe.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "server/ServerLog.h"
+#include "server/pg/PgConnection.h"
+
+namespace server::pg {
+namespace {
+
+constexpr int64_t kSlice = 20000;
+// With nothing heard for this long the connection is tried with a query: a database that went
+// away without closing the socket shows then.
+constexpr int kIdleCheckMs = 5000;
+
+// The players of `where` (on $1, $2), with their credits, from one snapshot.
+std::vector<PlayerRecord> ReadPlayers(PgConnection& c, const std::string& where, const Params& params) {
+    std::vector<PlayerRecord> players;
+    const PgResult rows = c.ExecParams(
+        "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+        "created_at FROM players WHERE " + where + " ORDER BY id",
+        params);
+    for (int r = 0; r < rows.Rows(); ++r) {
+        PlayerRecord p;
+        p.id = rows.Int(r, 0);
+        p.guid = rows.Text(r, 1);
+        p.name = rows.Bytes(r, 2);
+        p.score = rows.Int(r, 3);
+        p.scoredAtMs = rows.Int(r, 4);
+        p.attempts = static_cast<int>(rows.Int(r, 5));
+        p.attemptsStampMs = rows.Int(r, 6);
+        p.adAttempts = static_cast<int>(rows.Int(r, 7));
+        p.adDay = rows.Int(r, 8);
+        p.adCredits = static_cast<int>(rows.Int(r, 9));
+        p.createdAtMs = rows.Int(r, 10);
+        players.push_back(std::move(p));
+    }
+    if (players.empty()) return players;
+    const PgResult credits = c.ExecParams(
+        "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id IN (SELECT id FROM players "
+        "WHERE " + where + ") ORDER BY player_id, position",
+        params);
+    auto it = players.begin();
+    for (int r = 0; r < credits.Rows(); ++r) {
+        const int64_t id = credits.Int(r, 0);
+        while (it != players.end() && it->id < id) ++it;
+        if (it == players.end()) break;
+        if (it->id != id) continue;
+        RunCredit credit;
+        credit.startedAtMs = credits.Int(r, 1);
+        if (!credits.IsNull(r, 2)) credit.fixedPoints = credits.Int(r, 2);
+        it->credits.push_back(credit);
+    }
+    return players;
+}
+
+std::vector<PlayerRecord> ReadAll(PgConnection& c) {
+    return c.Transaction(
+        [&] {
+            std::vector<PlayerRecord> all;
+            for (int64_t after = 0;;) {
+                // The next slice: ids after `after`, up to the slice's last one.
+                auto slice = ReadPlayers(c,
+                                         "id > $1 AND id <= coalesce((SELECT max(id) FROM (SELECT id FROM players "
+                                         "WHERE id > $1 ORDER BY id LIMIT $2) AS slice), $1)",
+                                         Params().Int(after).Int(kSlice));
+                if (slice.empty()) break;
+                after = slice.back().id;
+                all.insert(all.end(), std::make_move_iterator(slice.begin()), std::make_move_iterator(slice.end()));
+            }
+            return all;
+        },
+        "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+std::vector<PlayerRecord> ReadIds(PgConnection& c, const std::set<int64_t>& ids) {
+    std::string array = "{";
+    for (const int64_t id : ids) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(id);
+    }
+    array += '}';
+    return c.Transaction([&] { return ReadPlayers(c, "id = ANY($1::bigint[])", Params().Text(array)); },
+                         "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+}  // namespace
+
+PgChangeFeed::PgChangeFeed(std::string url, int64_t connectTimeoutMs, Handler handler)
+    : url_(std::move(url)), connectTimeoutMs_(connectTimeoutMs), handler_(std::move(handler)) {
+    if (::pipe(wake_) != 0) throw StoreError("cannot make the change feed's pipe");
+    thread_ = std::thread([this] { Run(); });
+}
+
+PgChangeFeed::~PgChangeFeed() {
+    stopping_ = true;
+    const char byte = 1;
+    (void)!::write(wake_[1], &byte, 1);
+    thread_.join();
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+}
+
+bool PgChangeFeed::Pause(int ms) {
+    pollfd p{wake_[0], POLLIN, 0};
+    ::poll(&p, 1, ms);
+    return !stopping_;
+}
+
+void PgChangeFeed::Run() {
+    bool outageLogged = false;
+    while (!stopping_) {
+        try {
+            Follow(outageLogged);
+        } catch (const std::exception& e) {
+            live_ = false;
+            // Once an outage, not every half second of it.
+            if (!outageLogged && !stopping_)
+                ServerLog::Warning(std::string("the database's change feed is lost; trying again: ") + e.what());
+            outageLogged = true;
+        }
+        if (!Pause(500)) break;
+    }
+    live_ = false;
+}
+
+void PgChangeFeed::Follow(bool& outageLogged) {
+    PgConnection c(url_, connectTimeoutMs_);
+    c.Exec(std::string("LISTEN ") + kChannel);
+    // Listening first, then reading: nothing committed in between is missed.
+    handler_(ReadAll(c), true);
+    live_ = true;
+    ServerLog::Info(outageLogged ? "the database's change feed is back; every player read again"
+                                 : "the database's change feed is following every player's write");
+    outageLogged = false;
+    pg_conn* raw = c.Raw();
+    int idleMs = 0;
+    while (!stopping_) {
+        pollfd fds[2] = {{PQsocket(raw), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int ready = ::poll(fds, 2, 250);
+        if (ready < 0 && errno != EINTR) throw StoreError("the change feed's wait failed");
+        if (stopping_) return;
+        if (ready <= 0) {
+            idleMs += 250;
+            if (idleMs >= kIdleCheckMs) {
+                idleMs = 0;
+                c.Exec("SELECT 1");  // throws when the database is gone
+            }
+            continue;
+        }
+        idleMs = 0;
+        if (PQconsumeInput(raw) != 1) throw StoreError(std::string("connection lost: ") + PQerrorMessage(raw));
+        std::set<int64_t> ids;
+        bool all = false;
+        while (PGnotify* note = PQnotifies(raw)) {
+            const std::string payload = note->extra ? note->extra : "";
+            PQfreemem(note);
+            if (payload == "all") {
+                all = true;
+                continue;
+            }
+            try {
+                ids.insert(std::stoll(payload));
+            } catch (const std::exception&) {
+                all = true;  // not ours to read: take everything rather than miss something
+            }
+        }
+        if (PQstatus(raw) != CONNECTION_OK) throw StoreError("connection lost");
+        if (all) handler_(ReadAll(c), true);
+        else if (!ids.empty()) handler_(ReadIds(c, ids), false);
+    }
+}
+
+}  // namespace server::pg

@@ -1,0 +1,180 @@
+// Three zumi-server nodes on loopback ports sharing one PostgreSQL database of the test's own:
+// one tournament whichever node a call reaches, a node killed, the database restarted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "ServerTestSupport.h"
+#include "server/Settings.h"
+#include "tests/support/PostgresServer.h"
+
+namespace {
+
+using namespace servertest;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTokenSecret = "the-nodes-share-this-token-key";
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Polls `done` until it holds or `limit` passes; returns how long it took, or nullopt.
+template <class F>
+std::optional<std::chrono::milliseconds> WaitFor(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < limit) {
+        if (done()) return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+class ClusterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZUMI_SKIP_WITHOUT_POSTGRES();
+        testsupport::PostgresOptions options;
+        options.fsync = false;  // a killed node or a stopped database loses nothing either way
+        pg = std::make_unique<testsupport::PostgresServer>(options);
+        url = pg->CreateDatabase("tournament");
+    }
+
+    void WriteSettings(json extra = json::object()) {
+        json settings = {{"payloadKey", kTestKey},
+                         {"plausibility", {{"enabled", false}}},  // scores without runs played
+                         {"hub", {{"tokenSecret", kTokenSecret}}},
+                         {"postgres", {{"poolSize", 3}}}};
+        settings.merge_patch(extra);
+        std::ofstream(dir / "settings.json") << settings.dump(2);
+    }
+
+    // Starts `count` nodes side by side and waits for each to listen.
+    void StartNodes(int count = 3) {
+        if (!std::filesystem::exists(dir / "settings.json")) WriteSettings();
+        for (int n = 0; n < count; ++n) {
+            const std::string log = (dir / ("node" + std::to_string(n) + ".log")).string();
+            nodes.push_back(std::make_unique<ServerProcess>(
+                std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", url, "--settings",
+                                         (dir / "settings.json").string()},
+                std::vector<std::string>{}, SpawnOptions{.stderrFile = log}));
+        }
+        for (int n = 0; n < count; ++n) {
+            ports.push_back(nodes[n]->WaitListening());
+            ASSERT_NE(ports.back(), 0) << ReadText(dir / ("node" + std::to_string(n) + ".log"));
+        }
+        for (const uint16_t port : ports) ASSERT_TRUE(WaitFor([&] { return Ready(port); })) << Logs();
+    }
+
+    static bool Ready(uint16_t port) {
+        try {
+            return HttpRequest(port, "GET", "/readyz").status == 200;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    std::string Logs() const {
+        std::string all;
+        for (std::size_t n = 0; n < nodes.size(); ++n)
+            all += "--- node " + std::to_string(n) + "\n" + ReadText(dir / ("node" + std::to_string(n) + ".log"));
+        return all;
+    }
+
+    // One value of the database, as psql prints it.
+    std::string Query(const std::string& sql) const {
+        std::string value = pg->Sql("tournament", sql);
+        while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        return value;
+    }
+
+    TempFolder dir;
+    std::unique_ptr<testsupport::PostgresServer> pg;
+    std::string url;
+    std::vector<std::unique_ptr<ServerProcess>> nodes;
+    std::vector<uint16_t> ports;
+};
+
+TEST_F(ClusterTest, AScoreThroughOneNodeShowsOnTheOthers) {
+    StartNodes();
+    HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+    for (const auto& [guid, score] : std::map<std::string, int>{{"gold", 900}, {"silver", 600}, {"bronze", 300}}) {
+        a.Invoke("Registration", json::array({UserText(guid)}));
+        const json done = a.Invoke("SetScore", json::array({UserText(guid, score), CheckValue(score)}));
+        ASSERT_FALSE(done.contains("error")) << done.dump();
+    }
+    // A player who registered on another node is known here as well.
+    c.Invoke("Registration", json::array({UserText("late")}));
+
+    std::chrono::milliseconds slowest{0};
+    for (HubTestClient* other : {&b, &c}) {
+        const auto took = WaitFor([&] {
+            return other->Invoke("GetRating", json::array({UserText("silver")})).value("result", 0) == 2 &&
+                   other->Invoke("CountUsers", json::array())["result"] == 4.0 &&
+                   other->Invoke("GetTop10Scores", json::array())["result"][0] == 900.0;
+        });
+        ASSERT_TRUE(took) << Logs();
+        slowest = std::max(slowest, *took);
+        EXPECT_EQ(other->Invoke("GetScore", json::array({UserText("bronze")}))["result"], 300);
+        EXPECT_EQ(other->Invoke("TOPScore", json::array())["result"], 0.0);  // fewer than ten scored
+        EXPECT_EQ(other->Invoke("GetRating", json::array({UserText("gold")}))["result"], 1);
+    }
+    EXPECT_EQ(a.Invoke("CheckUser", json::array({UserText("late")}))["result"], "true");
+    // A figure, not a limit: how long the other nodes took to show the scores.
+    RecordProperty("slowest_ms", static_cast<int>(slowest.count()));
+    std::printf("scores through node A showed on B and C after %lld ms\n", static_cast<long long>(slowest.count()));
+
+    // A later score moves the places on every node.
+    a.Invoke("SetScore", json::array({UserText("bronze", 1000), CheckValue(1000)}));
+    EXPECT_TRUE(WaitFor([&] { return b.Invoke("GetRating", json::array({UserText("bronze")}))["result"] == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return c.Invoke("GetTop10Scores", json::array())["result"][0] == 1000.0; }));
+}
+
+TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
+    // A period of 6 s from now: long enough to score in it, short enough to wait for its end.
+    const int64_t start = NowMs() / 1000 * 1000;
+    WriteSettings({{"tournament", {{"start", server::FormatUtcTime(start)}, {"periodSeconds", 6}}}});
+    StartNodes();
+    HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+    a.Invoke("Registration", json::array({UserText("winner")}));
+    b.Invoke("Registration", json::array({UserText("second")}));
+    ASSERT_FALSE(a.Invoke("SetScore", json::array({UserText("winner", 500), CheckValue(500)})).contains("error"));
+    ASSERT_FALSE(b.Invoke("SetScore", json::array({UserText("second", 200), CheckValue(200)})).contains("error"));
+    ASSERT_LT(NowMs(), start + 5000) << "the nodes took too long to start for this test's period";
+
+    std::vector<HubTestClient*> clients{&a, &b, &c};
+    for (HubTestClient* client : clients) {
+        EXPECT_TRUE(WaitFor([&] {
+            return client->Invoke("CheckWinner", json::array({UserText("winner")}))["result"] == true;
+        })) << Logs();
+        EXPECT_EQ(client->Invoke("CheckWinner", json::array({UserText("second")}))["result"], false);
+        EXPECT_EQ(client->Invoke("GetScore", json::array({UserText("winner")}))["result"], 0);
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM winners"), "1");
+    EXPECT_EQ(Query("SELECT guid FROM winners"), "winner");
+    EXPECT_EQ(Query("SELECT count(*) FROM periods"), "1");
+    // Every node counts the same time left (whole seconds, asked one after another).
+    const int64_t left = a.Invoke("GetTime", json::array())["result"];
+    for (HubTestClient* client : {&b, &c}) EXPECT_NEAR(client->Invoke("GetTime", json::array())["result"].get<int64_t>(), left, 1000);
+    // The claim goes through a node that did not decide the win, once.
+    const json claim = c.Invoke("SetWinner", json::array({json({{"guid", "winner"}, {"Name", "Ann"}, {"City", "Town"},
+                                                                 {"Number", "+100"}}).dump()}));
+    EXPECT_FALSE(claim.contains("error")) << claim.dump();
+    EXPECT_EQ(Query("SELECT count(*) FROM winners WHERE claimed_at IS NOT NULL"), "1");
+}
+
+}  // namespace
