@@ -142,20 +142,7 @@ void PgChangeFeed::Follow(bool& outageLogged) {
     pg_conn* raw = c.Raw();
     int idleMs = 0;
     while (!stopping_) {
-        pollfd fds[2] = {{PQsocket(raw), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, 250);
-        if (ready < 0 && errno != EINTR) throw StoreError("the change feed's wait failed");
-        if (stopping_) return;
-        if (ready <= 0) {
-            idleMs += 250;
-            if (idleMs >= kIdleCheckMs) {
-                idleMs = 0;
-                c.Exec("SELECT 1");  // throws when the database is gone
-            }
-            continue;
-        }
-        idleMs = 0;
-        if (PQconsumeInput(raw) != 1) throw StoreError(std::string("connection lost: ") + PQerrorMessage(raw));
+        // Notes that came in during the last read are already taken off the socket: those first.
         std::set<int64_t> ids;
         bool all = false;
         while (PGnotify* note = PQnotifies(raw)) {
@@ -171,9 +158,29 @@ void PgChangeFeed::Follow(bool& outageLogged) {
                 all = true;  // not ours to read: take everything rather than miss something
             }
         }
+        if (all) {
+            handler_(ReadAll(c), true);
+            continue;
+        }
+        if (!ids.empty()) {
+            handler_(ReadIds(c, ids), false);
+            continue;
+        }
+        pollfd fds[2] = {{PQsocket(raw), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int ready = ::poll(fds, 2, 250);
+        if (ready < 0 && errno != EINTR) throw StoreError("the change feed's wait failed");
+        if (stopping_) return;
+        if (ready <= 0) {
+            idleMs += 250;
+            if (idleMs >= kIdleCheckMs) {
+                idleMs = 0;
+                c.Exec("SELECT 1");  // throws when the database is gone
+            }
+            continue;
+        }
+        idleMs = 0;
+        if (PQconsumeInput(raw) != 1) throw StoreError(std::string("connection lost: ") + PQerrorMessage(raw));
         if (PQstatus(raw) != CONNECTION_OK) throw StoreError("connection lost");
-        if (all) handler_(ReadAll(c), true);
-        else if (!ids.empty()) handler_(ReadIds(c, ids), false);
     }
 }
 

@@ -177,4 +177,147 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
     EXPECT_EQ(Query("SELECT count(*) FROM winners WHERE claimed_at IS NOT NULL"), "1");
 }
 
+// Streams of "SetScore" from one client a node, each total higher than the last; what each
+// player's last acknowledged total was.
+class ScoreStreams {
+public:
+    ScoreStreams(const std::vector<uint16_t>& ports, int playersEach) {
+        for (std::size_t n = 0; n < ports.size(); ++n) {
+            auto stream = std::make_unique<Stream>();
+            stream->client = std::make_unique<HubTestClient>(ports[n]);
+            for (int p = 0; p < playersEach; ++p) {
+                const std::string guid = "n" + std::to_string(n) + "-p" + std::to_string(p);
+                stream->client->Invoke("Registration", json::array({UserText(guid)}));
+                stream->acked[guid] = 0;
+            }
+            streams_.push_back(std::move(stream));
+        }
+        for (auto& stream : streams_) stream->thread = std::thread([this, s = stream.get()] { Run(*s); });
+    }
+    ~ScoreStreams() { Stop(); }
+
+    void Stop() {
+        stopping_ = true;
+        for (auto& stream : streams_)
+            if (stream->thread.joinable()) stream->thread.join();
+    }
+    // Calls acknowledged (no error) and refused by stream `n` so far.
+    int64_t Acked(std::size_t n) const { return streams_[n]->acks; }
+    int64_t Refused(std::size_t n) const { return streams_[n]->refusals; }
+    std::string LastRefusal(std::size_t n) const {
+        const std::lock_guard lock(streams_[n]->mutex);
+        return streams_[n]->lastRefusal;
+    }
+    bool Closed(std::size_t n) const { return streams_[n]->closed; }
+    std::map<std::string, int64_t> AckedTotals() const {
+        std::map<std::string, int64_t> all;
+        for (const auto& stream : streams_) {
+            const std::lock_guard lock(stream->mutex);
+            all.insert(stream->acked.begin(), stream->acked.end());
+        }
+        return all;
+    }
+
+private:
+    struct Stream {
+        std::unique_ptr<HubTestClient> client;
+        std::map<std::string, int64_t> acked;
+        std::atomic<int64_t> acks{0}, refusals{0};
+        std::atomic<bool> closed{false};
+        std::string lastRefusal;
+        mutable std::mutex mutex;
+        std::thread thread;
+    };
+
+    void Run(Stream& s) {
+        // Bounded: at most this many calls, whatever happens to the nodes.
+        for (int call = 0; call < 20000 && !stopping_; ++call) {
+            const std::string guid = std::next(s.acked.begin(), call % static_cast<int>(s.acked.size()))->first;
+            const int64_t total = 10 * (call + 1);
+            try {
+                const json done = s.client->Invoke("SetScore", json::array({UserText(guid, static_cast<double>(total)),
+                                                                             CheckValue(total)}));
+                if (done.contains("error")) {
+                    ++s.refusals;
+                    const std::lock_guard lock(s.mutex);
+                    s.lastRefusal = done["error"].get<std::string>();
+                    continue;
+                }
+                const std::lock_guard lock(s.mutex);
+                s.acked[guid] = total;
+                ++s.acks;
+            } catch (const std::exception&) {
+                s.closed = true;  // its node is gone
+                return;
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Stream>> streams_;
+    std::atomic<bool> stopping_{false};
+};
+
+TEST_F(ClusterTest, AKilledNodeLosesNoAcknowledgedScoreAndTheOthersServeOn) {
+    StartNodes();
+    ScoreStreams streams(ports, 4);
+    ASSERT_TRUE(WaitFor([&] { return streams.Acked(1) >= 50; })) << Logs();
+    nodes[1]->Signal(SIGKILL);
+    ASSERT_TRUE(nodes[1]->Wait().has_value());
+    ASSERT_TRUE(WaitFor([&] { return streams.Closed(1); }));
+    // The others serve on: their streams keep being acknowledged after the kill.
+    const int64_t a = streams.Acked(0), c = streams.Acked(2);
+    EXPECT_TRUE(WaitFor([&] { return streams.Acked(0) >= a + 50 && streams.Acked(2) >= c + 50; })) << Logs();
+    streams.Stop();
+    EXPECT_EQ(streams.Refused(0) + streams.Refused(2), 0) << streams.LastRefusal(0) << streams.LastRefusal(2);
+
+    // Every acknowledged total is in the database, and both nodes left show it.
+    HubTestClient left(ports[0]), right(ports[2]);
+    for (const auto& [guid, total] : streams.AckedTotals()) {
+        const int64_t stored = std::stoll(Query("SELECT score FROM players WHERE guid = '" + guid + "'"));
+        // A call of the killed node may have committed without its answer reaching the client.
+        if (guid.rfind("n1-", 0) == 0) EXPECT_GE(stored, total) << guid;
+        else EXPECT_EQ(stored, total) << guid;
+        for (HubTestClient* node : {&left, &right}) {
+            int64_t shown = -1;
+            EXPECT_TRUE(WaitFor([&] {
+                shown = node->Invoke("GetScore", json::array({UserText(guid)}))["result"].get<int64_t>();
+                return shown == stored;
+            })) << guid << " shows " << shown << " on node " << (node == &left ? 0 : 2) << ", stored " << stored;
+        }
+    }
+}
+
+TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledgedScore) {
+    StartNodes();
+    ScoreStreams streams(ports, 3);
+    ASSERT_TRUE(WaitFor([&] { return streams.Acked(0) >= 30 && streams.Acked(1) >= 30 && streams.Acked(2) >= 30; }));
+    pg->Stop(true);  // like a crash of the database
+    for (const uint16_t port : ports) {
+        EXPECT_TRUE(WaitFor([&] { return HttpRequest(port, "GET", "/readyz").status == 503; })) << port;
+        const HttpResult ready = HttpRequest(port, "GET", "/readyz");
+        EXPECT_EQ(ready.body.rfind("not ready: ", 0), 0u) << ready.body;
+        EXPECT_EQ(HttpRequest(port, "GET", "/healthz").status, 200);  // alive all the same
+    }
+    // Writes are refused with an error while it is down; the connections stay.
+    EXPECT_TRUE(WaitFor([&] { return streams.Refused(0) > 0 && streams.Refused(1) > 0 && streams.Refused(2) > 0; }));
+    for (std::size_t n = 0; n < ports.size(); ++n) EXPECT_FALSE(streams.Closed(n));
+    std::printf("a write refused while the database was down: %s\n", streams.LastRefusal(0).c_str());
+
+    pg->Start();
+    for (const uint16_t port : ports) EXPECT_TRUE(WaitFor([&] { return Ready(port); }, std::chrono::seconds(20))) << Logs();
+    const int64_t before = streams.Acked(0) + streams.Acked(1) + streams.Acked(2);
+    EXPECT_TRUE(WaitFor([&] { return streams.Acked(0) + streams.Acked(1) + streams.Acked(2) >= before + 90; })) << Logs();
+    streams.Stop();
+
+    HubTestClient check(ports[1]);
+    for (const auto& [guid, total] : streams.AckedTotals()) {
+        const int64_t stored = std::stoll(Query("SELECT score FROM players WHERE guid = '" + guid + "'"));
+        // A write whose answer was lost to the outage may have committed, never the reverse.
+        EXPECT_GE(stored, total) << guid;
+        EXPECT_TRUE(WaitFor([&] {
+            return check.Invoke("GetScore", json::array({UserText(guid)}))["result"].get<int64_t>() == stored;
+        })) << guid;
+    }
+}
+
 }  // namespace
