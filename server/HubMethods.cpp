@@ -11,6 +11,7 @@
 
 #include "server/HubError.h"
 #include "server/Metrics.h"
+#include "server/Store.h"
 #include "server/RatingService.h"
 #include "server/ServerLog.h"
 
@@ -206,6 +207,12 @@ std::optional<InvocationOutcome> HubMethods::Run(const std::string& target, cons
     } catch (const HubError& e) {
         return Failure("An unexpected error occurred invoking '" + name + "' on the server. HubException: " +
                        e.what());
+    } catch (const StoreError& e) {
+        // The database is away (restarting, unreachable): say so, so the player knows to try
+        // again; what it said stays in the log.
+        ServerLog::Error("invoking " + name + " failed: " + e.what());
+        return Failure("An unexpected error occurred invoking '" + name +
+                       "' on the server. HubException: The rating server cannot reach its database; try again.");
     } catch (const std::exception& e) {
         // Details of our own faults stay in the log.
         ServerLog::Error("invoking " + name + " failed: " + e.what());

@@ -301,7 +301,9 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
     // Writes are refused with an error while it is down; the connections stay.
     EXPECT_TRUE(WaitFor([&] { return streams.Refused(0) > 0 && streams.Refused(1) > 0 && streams.Refused(2) > 0; }));
     for (std::size_t n = 0; n < ports.size(); ++n) EXPECT_FALSE(streams.Closed(n));
-    std::printf("a write refused while the database was down: %s\n", streams.LastRefusal(0).c_str());
+    EXPECT_EQ(streams.LastRefusal(0),
+              "An unexpected error occurred invoking 'SetScore' on the server. HubException: The rating server cannot "
+              "reach its database; try again.");
 
     pg->Start();
     for (const uint16_t port : ports) EXPECT_TRUE(WaitFor([&] { return Ready(port); }, std::chrono::seconds(20))) << Logs();
