@@ -49,6 +49,10 @@ public:
         Timed([&] { inner_->DeleteMeta(key); });
     }
     bool ChangedElsewhere() override { return inner_->ChangedElsewhere(); }
+    std::optional<PlayerRecord> LoadPlayerIfNewer(const std::string& guid, int64_t version) override {
+        return inner_->LoadPlayerIfNewer(guid, version);
+    }
+    std::optional<int64_t> ReserveIds(int64_t count) override { return inner_->ReserveIds(count); }
 
 private:
     template <class F>

@@ -200,6 +200,7 @@ uint16_t RatingServer::Start() {
     i.feed = database->OpenChangeFeed([rating = i.rating.get()](std::vector<PlayerRecord> players, bool complete) {
         rating->ApplyStoredPlayers(std::move(players), complete);
     });
+    if (i.feed) i.rating->ShareDatabase();
     i.readiness.FollowFeed(i.feed.get());
     i.readiness.CachesLoaded();
     i.shared->routes = std::make_unique<WebRoutes>(*i.rating, i.shared->connections, s.adminToken, i.metrics.get(),

@@ -180,6 +180,7 @@ void RatingService::NormaliseLocked(PlayerRecord& p, int64_t now) const {
 StoreWrite RatingService::SaveLocked(const PlayerRecord& player) {
     Player& live = players_.at(player.guid);
     live.record = player;
+    ++live.record.version;  // as a database other servers share counts it
     live.period = periodSerial_;
     return PlayerWrite{player, false};
 }

@@ -133,6 +133,10 @@ public:
     // Players another server on the same database wrote (server/ChangeFeed.h): their records
     // in memory become these, and they move in the index. `complete`: these are every player.
     void ApplyStoredPlayers(std::vector<PlayerRecord> players, bool complete);
+    // Other servers write the same database (the server calls it before serving when the
+    // database has a change feed): a call about a player first takes the stored record when it
+    // is newer than ours, and new players' ids come in blocks the database hands out.
+    void ShareDatabase() { sharesDatabase_ = true; }
 
     const Settings& GetSettings() const { return settings_; }
 
@@ -192,6 +196,14 @@ private:
     void TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, bool complete);
     // On the writer's thread: another server ended the period first (its rollover was refused).
     void OnPeriodEndedElsewhere(Store& store);
+    // The player's stored record when it is newer than ours (a shared database; no lock held).
+    void CatchUp(const std::string& guid);
+    // A new player's id: from this server's own count, or on a shared database from a block
+    // of ids the database gave this server alone.
+    int64_t NextPlayerIdLocked();
+    // On a shared database, the player's unclaimed wins as stored, when we hold one unclaimed
+    // (wins come only with a period's end, which every server takes in; claims go anywhere).
+    void RecountWins(const std::string& guid);
 
     Settings settings_;
     std::unique_ptr<Store> store_;
@@ -203,6 +215,8 @@ private:
     // players_ by player id (its nodes never move, and no player is ever removed)
     std::unordered_map<int64_t, const Player*> byId_;
     int64_t nextPlayerId_ = 1;
+    bool sharesDatabase_ = false;
+    int64_t idBlockNext_ = 0, idBlockEnd_ = 0;  // [next, end) of the block in use
     RankIndex index_;
     std::unordered_map<std::string, int> unclaimedWins_;
     std::string periodId_;

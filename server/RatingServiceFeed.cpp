@@ -27,6 +27,8 @@ void RatingService::TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, 
             continue;
         }
         Player& held = found->second;
+        // An older row than ours (read before our own write committed) changes nothing.
+        if (stored.version < held.record.version) continue;
         if (held.record.id != stored.id) {
             // Not expected (a guid keeps its row), but never leave the index pointing at nothing.
             index_.Remove(held.record.id);
@@ -48,6 +50,60 @@ void RatingService::TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, 
         index_ = RankIndex();
         index_.Load(std::move(ranked));
     }
+}
+
+void RatingService::CatchUp(const std::string& guid) {
+    if (!sharesDatabase_) return;
+    int64_t known = -1;
+    {
+        const std::shared_lock lock(mutex_);
+        if (const auto held = players_.find(guid); held != players_.end()) known = held->second.record.version;
+    }
+    // One indexed query on the shared database, thread-safe there; no lock of ours meanwhile.
+    // A database that does not answer leaves our copy: reads go on from memory, and changes are
+    // refused by the writer's state.
+    std::optional<PlayerRecord> stored;
+    try {
+        stored = store_->LoadPlayerIfNewer(guid, known);
+    } catch (const StoreError&) {
+        return;
+    }
+    if (!stored) return;
+    std::vector<PlayerRecord> one;
+    one.push_back(std::move(*stored));
+    const std::unique_lock lock(mutex_);
+    TakeStoredPlayersLocked(one, false);
+}
+
+void RatingService::RecountWins(const std::string& guid) {
+    if (!sharesDatabase_) return;
+    {
+        const std::shared_lock lock(mutex_);
+        const auto it = unclaimedWins_.find(guid);
+        if (it == unclaimedWins_.end() || it->second <= 0) return;
+    }
+    int unclaimed = 0;
+    try {
+        for (const auto& winner : store_->Winners())
+            if (winner.guid == guid && !winner.claim) ++unclaimed;
+    } catch (const StoreError&) {
+        return;  // as we hold it, while the database does not answer
+    }
+    const std::unique_lock lock(mutex_);
+    if (unclaimed > 0) unclaimedWins_[guid] = unclaimed;
+    else unclaimedWins_.erase(guid);
+}
+
+int64_t RatingService::NextPlayerIdLocked() {
+    constexpr int64_t kBlock = 1000;  // the database's id sequence counts in these steps
+    if (!sharesDatabase_) return nextPlayerId_++;
+    if (idBlockNext_ >= idBlockEnd_) {
+        const auto first = store_->ReserveIds(kBlock);
+        if (!first) return nextPlayerId_++;
+        idBlockNext_ = *first;
+        idBlockEnd_ = *first + kBlock;
+    }
+    return idBlockNext_++;
 }
 
 // Another server ended the period first and decided its winner: its outcome (zeroed scores, the

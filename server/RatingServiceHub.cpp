@@ -91,10 +91,12 @@ void RatingService::Change(Written done, F&& change) {
 }
 
 std::string RatingService::CheckUser(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t) { return players_.count(user.guid) ? "true" : "false"; });
 }
 
 void RatingService::Registration(const PlayerText& user, Written done) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
         if (players_.count(user.guid)) return std::nullopt;  // already registered: nothing changes
         PlayerRecord p;
@@ -114,7 +116,7 @@ void RatingService::Registration(const PlayerText& user, Written done) {
         p.adAttempts = std::min(settings_.adAttemptsPerDay, settings_.maxAdAttempts);
         p.adDay = AdDayAt(now);
         p.createdAtMs = now;
-        p.id = nextPlayerId_++;
+        p.id = NextPlayerIdLocked();
         index_.Set(p.id, p.score, p.scoredAtMs);
         const auto placed = players_.emplace(p.guid, Player{p, periodSerial_}).first;
         byId_.emplace(p.id, &placed->second);
@@ -123,6 +125,7 @@ void RatingService::Registration(const PlayerText& user, Written done) {
 }
 
 int32_t RatingService::GetRating(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t) {
         const auto place = index_.PlaceOf(Require(user.guid).record.id);
         return ClampToInt32(static_cast<int64_t>(place.value_or(0)));
@@ -150,6 +153,7 @@ std::vector<float> RatingService::GetTop10Scores() {
 }
 
 int32_t RatingService::GetScore(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t) { return ClampToInt32(ScoreOf(Require(user.guid))); });
 }
 
@@ -166,6 +170,7 @@ PlayerRecord Clocks(const PlayerRecord& p) {
 }  // namespace
 
 int32_t RatingService::GetAttemps(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t now) {
         PlayerRecord p = Clocks(Require(user.guid).record);
         NormaliseLocked(p, now);
@@ -174,6 +179,7 @@ int32_t RatingService::GetAttemps(const PlayerText& user) {
 }
 
 int32_t RatingService::GetTimeForAttempts(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t now) {
         PlayerRecord p = Clocks(Require(user.guid).record);
         NormaliseLocked(p, now);
@@ -197,6 +203,7 @@ uint32_t RatingService::GetTime() {
 }
 
 bool RatingService::CheckWinner(const PlayerText& user) {
+    RecountWins(user.guid);  // a claim may have gone through another server on the database
     return Read([&](int64_t) {
         const auto it = unclaimedWins_.find(user.guid);
         return it != unclaimedWins_.end() && it->second > 0;
@@ -212,6 +219,7 @@ bool RatingService::GetChampionshipStatus() {
 }
 
 int32_t RatingService::GetAdsAttemps(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     return Read([&](int64_t now) {
         PlayerRecord p = Clocks(Require(user.guid).record);
         NormaliseLocked(p, now);
@@ -224,6 +232,7 @@ int32_t RatingService::GetMaxAddsAttempts() {
 }
 
 void RatingService::ReduceAdsAttempt(const PlayerText& user, Written done) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
         PlayerRecord p = CurrentRecordLocked(Require(user.guid));
         NormaliseLocked(p, now);
@@ -235,6 +244,7 @@ void RatingService::ReduceAdsAttempt(const PlayerText& user, Written done) {
 }
 
 void RatingService::AugmentAttempt(const PlayerText& user, Written done) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
         PlayerRecord p = CurrentRecordLocked(Require(user.guid));
         NormaliseLocked(p, now);
@@ -249,6 +259,7 @@ void RatingService::AugmentAttempt(const PlayerText& user, Written done) {
 }
 
 void RatingService::ReduceAttempt(const PlayerText& user, Written done) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
         PlayerRecord p = CurrentRecordLocked(Require(user.guid));
         NormaliseLocked(p, now);
@@ -263,6 +274,7 @@ void RatingService::ReduceAttempt(const PlayerText& user, Written done) {
 }
 
 void RatingService::SetScore(const PlayerText& user, const std::string& encryptedScore, Written done) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     // Checked before the lock: the cipher needs none.
     std::optional<std::string> decrypted;
     try {
@@ -307,12 +319,14 @@ void RatingService::SetScore(const PlayerText& user, const std::string& encrypte
 }
 
 void RatingService::CheckRating(const PlayerText& user) {
+    CatchUp(user.guid);  // another server on the database may have written the player
     // The period is brought up to date on the way in; the record's score is not taken, since it
     // carries no check value.
     Read([&](int64_t) { return &Require(user.guid); });
 }
 
 void RatingService::SetWinner(const WinnerText& winner, Written done) {
+    RecountWins(winner.guid);  // a claim may have gone through another server on the database
     Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
         const auto it = unclaimedWins_.find(winner.guid);
         if (it == unclaimedWins_.end() || it->second <= 0)

@@ -32,6 +32,9 @@ struct PlayerRecord {
     int adCredits = 0;          // videos started ("ReduceAdsAttempt") not yet turned into a play attempt
     int64_t createdAtMs = 0;
     std::vector<RunCredit> credits;  // open run credits, oldest first
+    // The row's version in a database several servers share, one up at every write (0 in a
+    // SQLite file, which one server holds): tells a server whether its copy is the latest.
+    int64_t version = 0;
 };
 
 struct WinnerClaim {
@@ -132,6 +135,23 @@ public:
     virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
     virtual void SetMeta(const std::string& key, const std::string& value) = 0;
     virtual void DeleteMeta(const std::string& key) = 0;
+
+    // The player as stored when the stored row is newer than `version` (or when `version` is -1
+    // and the player is stored at all); nullopt otherwise. Only a database other servers write
+    // too has newer rows: the others answer nullopt without looking. May be called from any
+    // thread (such a database serves it on a connection of its pool).
+    virtual std::optional<PlayerRecord> LoadPlayerIfNewer(const std::string& guid, int64_t version) {
+        (void)guid;
+        (void)version;
+        return std::nullopt;
+    }
+
+    // The first of `count` player ids that no other server on the database gives (a block of
+    // its own); nullopt when no other server writes the database. May be called from any thread.
+    virtual std::optional<int64_t> ReserveIds(int64_t count) {
+        (void)count;
+        return std::nullopt;
+    }
 
     // True when another process (the operator's command line) has written since the last call.
     virtual bool ChangedElsewhere() = 0;

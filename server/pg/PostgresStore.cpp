@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "server/pg/PgConnection.h"
+#include "server/pg/PgPlayerRows.h"
 #include "server/pg/PgPool.h"
 #include "server/pg/PgSchema.h"
 
@@ -22,7 +23,7 @@ enum Sql {
 
 constexpr std::array<const char*, kSqlCount> kStatements = {
     "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
-    "created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
+    "created_at, version FROM players WHERE id > $1 ORDER BY id LIMIT $2",
     "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND player_id <= $2 "
     "ORDER BY player_id, position",
     "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
@@ -234,6 +235,7 @@ std::vector<PlayerRecord> PostgresStore::LoadPlayers() {
                     p.adDay = rows.Int(r, 8);
                     p.adCredits = static_cast<int>(rows.Int(r, 9));
                     p.createdAtMs = rows.Int(r, 10);
+                    p.version = rows.Int(r, 11);
                     players.push_back(std::move(p));
                 }
                 if (rows.Rows() == 0) break;
@@ -411,6 +413,31 @@ void PostgresStore::SetMeta(const std::string& key, const std::string& value) {
 
 void PostgresStore::DeleteMeta(const std::string& key) {
     impl_->Write(true, [&](PgConnection& c) { SetMetaValue(c, key, std::nullopt); });
+}
+
+std::optional<int64_t> PostgresStore::ReserveIds(int64_t count) {
+    // The id sequence counts in steps of 1000 (migrations/002): one value of it is a block.
+    if (count > 1000) throw StoreError("a block of player ids is at most 1000");
+    auto c = impl_->pool->Acquire();
+    return c->Transaction([&] {
+        // One server at a time: ids given before by a server alone may lie beyond the sequence.
+        c->Exec("SELECT pg_advisory_xact_lock(hashtext('zumi players_ids'))");
+        int64_t first = c->Exec("SELECT nextval('players_ids')").Int(0, 0);
+        const int64_t highest = c->Exec("SELECT coalesce(max(id), 0) FROM players").Int(0, 0);
+        if (first <= highest) {
+            c->ExecParams("SELECT setval('players_ids', $1)", Params().Int(highest));
+            first = c->Exec("SELECT nextval('players_ids')").Int(0, 0);
+        }
+        return first;
+    });
+}
+
+std::optional<PlayerRecord> PostgresStore::LoadPlayerIfNewer(const std::string& guid, int64_t version) {
+    auto c = impl_->pool->Acquire();
+    auto found = c->Transaction([&] { return ReadPlayers(*c, "guid = $1 AND version > $2", Params().Text(guid).Int(version)); },
+                                "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
 }
 
 bool PostgresStore::ChangedElsewhere() {

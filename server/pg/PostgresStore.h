@@ -41,6 +41,9 @@ public:
     void SetMeta(const std::string& key, const std::string& value) override;
     void DeleteMeta(const std::string& key) override;
     bool ChangedElsewhere() override;
+    // Several servers share the database: one query on the player's row by its guid.
+    std::optional<PlayerRecord> LoadPlayerIfNewer(const std::string& guid, int64_t version) override;
+    std::optional<int64_t> ReserveIds(int64_t count) override;
 
 private:
     struct Impl;

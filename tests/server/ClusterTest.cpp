@@ -291,6 +291,7 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
     StartNodes();
     ScoreStreams streams(ports, 3);
     ASSERT_TRUE(WaitFor([&] { return streams.Acked(0) >= 30 && streams.Acked(1) >= 30 && streams.Acked(2) >= 30; }));
+    const auto outage = Clock::now();
     pg->Stop(true);  // like a crash of the database
     for (const uint16_t port : ports) {
         EXPECT_TRUE(WaitFor([&] { return HttpRequest(port, "GET", "/readyz").status == 503; })) << port;
@@ -298,24 +299,33 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
         EXPECT_EQ(ready.body.rfind("not ready: ", 0), 0u) << ready.body;
         EXPECT_EQ(HttpRequest(port, "GET", "/healthz").status, 200);  // alive all the same
     }
-    // Writes are refused with an error while it is down; the connections stay.
-    EXPECT_TRUE(WaitFor([&] { return streams.Refused(0) > 0 && streams.Refused(1) > 0 && streams.Refused(2) > 0; }));
-    for (std::size_t n = 0; n < ports.size(); ++n) EXPECT_FALSE(streams.Closed(n));
-    EXPECT_EQ(streams.LastRefusal(0),
-              "An unexpected error occurred invoking 'SetScore' on the server. HubException: The rating server cannot "
-              "reach its database; try again.");
-
+    // A write that cannot be stored is refused, clearly, and its connection stays; the writes
+    // already under way wait for the database (the streams' calls, answered once it is back).
+    for (std::size_t n = 0; n < ports.size(); ++n) {
+        HubTestClient late(ports[n]);
+        const std::string guid = "n" + std::to_string(n) + "-p0";
+        std::string refusal;
+        EXPECT_TRUE(WaitFor([&] {
+            const json done = late.Invoke("SetScore", json::array({UserText(guid, 1e6), CheckValue(1000000)}));
+            refusal = done.value("error", "");
+            return !refusal.empty();
+        })) << n;
+        EXPECT_NE(refusal.find("cannot store changes right now"), std::string::npos) << refusal;
+        EXPECT_EQ(late.Invoke("GetAccess", json::array())["result"], true);  // reads go on from memory
+    }
     pg->Start();
+    std::printf("the database was away for %lld ms\n", static_cast<long long>(std::chrono::duration_cast<
+                                                          std::chrono::milliseconds>(Clock::now() - outage).count()));
     for (const uint16_t port : ports) EXPECT_TRUE(WaitFor([&] { return Ready(port); }, std::chrono::seconds(20))) << Logs();
     const int64_t before = streams.Acked(0) + streams.Acked(1) + streams.Acked(2);
     EXPECT_TRUE(WaitFor([&] { return streams.Acked(0) + streams.Acked(1) + streams.Acked(2) >= before + 90; })) << Logs();
     streams.Stop();
+    for (std::size_t n = 0; n < ports.size(); ++n) EXPECT_FALSE(streams.Closed(n)) << n;
 
     HubTestClient check(ports[1]);
     for (const auto& [guid, total] : streams.AckedTotals()) {
         const int64_t stored = std::stoll(Query("SELECT score FROM players WHERE guid = '" + guid + "'"));
-        // A write whose answer was lost to the outage may have committed, never the reverse.
-        EXPECT_GE(stored, total) << guid;
+        EXPECT_EQ(stored, total) << guid;
         EXPECT_TRUE(WaitFor([&] {
             return check.Invoke("GetScore", json::array({UserText(guid)}))["result"].get<int64_t>() == stored;
         })) << guid;

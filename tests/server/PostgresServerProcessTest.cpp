@@ -181,7 +181,7 @@ TEST_F(PostgresServerProcessTest, ATournamentMovesFromSqliteToPostgresWithThePla
     ASSERT_TRUE(process.Terminate().has_value());
     const auto players = server::pg::PostgresStore(url).LoadPlayers();
     EXPECT_EQ(players.back().guid, "newcomer");
-    EXPECT_EQ(players.back().id, 2501);
+    EXPECT_GT(players.back().id, 2500);  // from a block of ids the database gave this server
 }
 
 }  // namespace

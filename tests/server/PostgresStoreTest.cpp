@@ -77,7 +77,8 @@ TEST_F(PostgresStoreTest, MigrationsRunOnceEvenForServersStartingTogether) {
     for (auto& t : starts) t.join();
     for (const auto& failure : failures) EXPECT_EQ(failure, "");
     EXPECT_EQ(opened, kServers);
-    EXPECT_EQ(pg->Sql("zumi", "SELECT version, name FROM schema_migrations ORDER BY version"), "1|001_base.sql\n");
+    EXPECT_EQ(pg->Sql("zumi", "SELECT version, name FROM schema_migrations ORDER BY version"),
+              "1|001_base.sql\n2|002_change_feed.sql\n");
     EXPECT_EQ(pg->Sql("zumi", "SELECT count(*) FROM changes"), "1\n");
 }
 
@@ -88,10 +89,10 @@ TEST_F(PostgresStoreTest, ADatabaseOfANewerServerIsRefusedUntouched) {
         PostgresStore store(url);
         FAIL() << "opened";
     } catch (const server::StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("newer zumi-server (schema 99, this one knows 1)"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("newer zumi-server (schema 99, this one knows 2)"), std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(pg->Sql("zumi", "SELECT count(*) FROM schema_migrations"), "2\n");
+    EXPECT_EQ(pg->Sql("zumi", "SELECT count(*) FROM schema_migrations"), "3\n");
 }
 
 TEST_F(PostgresStoreTest, AWrongPasswordOrAnAbsentServerSaysSoWithoutThePassword) {

@@ -2,7 +2,19 @@
 -- a player tells them which one, on the channel "zumi_players" (a notification goes out at
 -- commit, in commit order, and never for a rolled-back write). A write of every player at once
 -- (a period's end) sets zumi.bulk for its transaction and says "all" instead of a million ids.
--- PostgreSQL's own: LISTEN/NOTIFY and a PL/pgSQL trigger.
+-- Each row counts its writes in "version", so a server can tell whether its copy is the latest.
+-- PostgreSQL's own: LISTEN/NOTIFY and PL/pgSQL triggers.
+ALTER TABLE players ADD COLUMN version BIGINT NOT NULL DEFAULT 0;
+
+CREATE FUNCTION zumi_player_version() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.version := OLD.version + 1;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER players_version BEFORE UPDATE ON players
+  FOR EACH ROW EXECUTE FUNCTION zumi_player_version();
+
 CREATE FUNCTION zumi_player_changed() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF coalesce(current_setting('zumi.bulk', true), '') <> 'on' THEN
@@ -13,3 +25,7 @@ END
 $$;
 CREATE TRIGGER players_changed AFTER INSERT OR UPDATE ON players
   FOR EACH ROW EXECUTE FUNCTION zumi_player_changed();
+
+-- Servers sharing the database give new players ids from blocks of their own: one value of the
+-- sequence is the start of a block of 1000 (PostgresStore::ReserveIds).
+ALTER SEQUENCE players_ids INCREMENT BY 1000;
