@@ -177,6 +177,30 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
     EXPECT_EQ(Query("SELECT count(*) FROM winners WHERE claimed_at IS NOT NULL"), "1");
 }
 
+TEST_F(ClusterTest, OneClientsCallsSpreadOverTheNodesSeeEachOthersWrites) {
+    StartNodes();
+    HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+    // Each call on the next node, none waited for beyond its answer; many rounds, so a node that
+    // answered from a copy older than the last write would show.
+    for (int round = 0; round < 20; ++round) {
+        const std::string u = UserText("spread-" + std::to_string(round));
+        ASSERT_EQ(a.Invoke("CheckUser", json::array({u}))["result"], "false");
+        a.Invoke("Registration", json::array({u}));
+        ASSERT_EQ(b.Invoke("CheckUser", json::array({u}))["result"], "true") << round;
+        c.Invoke("ReduceAttempt", json::array({u}));
+        ASSERT_EQ(a.Invoke("GetAttemps", json::array({u}))["result"], 4) << round;
+        b.Invoke("ReduceAdsAttempt", json::array({u}));
+        c.Invoke("AugmentAttempt", json::array({u}));
+        ASSERT_EQ(a.Invoke("GetAttemps", json::array({u}))["result"], 5) << round;
+        ASSERT_EQ(b.Invoke("GetAdsAttemps", json::array({u}))["result"], 2) << round;
+        const int score = 100 + round;
+        ASSERT_FALSE(c.Invoke("SetScore", json::array({UserText("spread-" + std::to_string(round), score),
+                                                       CheckValue(score)})).contains("error"));
+        ASSERT_EQ(a.Invoke("GetScore", json::array({u}))["result"], score) << round;
+        ASSERT_EQ(b.Invoke("GetRating", json::array({u}))["result"], 1) << round;
+    }
+}
+
 // Streams of "SetScore" from one client a node, each total higher than the last; what each
 // player's last acknowledged total was.
 class ScoreStreams {
