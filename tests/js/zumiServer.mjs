@@ -20,11 +20,12 @@ export function user(guid, score = 0, name = "Player") {
 }
 
 export class ZumiServer {
-  // settings: extra keys of the settings file; env: extra environment.
-  constructor({ settings = {}, env = {}, args = [] } = {}) {
+  // settings: extra keys of the settings file; env: extra environment; database: a
+  // postgresql:// URL (several servers may share it), else a SQLite file of its own.
+  constructor({ settings = {}, env = {}, args = [], database } = {}) {
     this.folder = mkdtempSync(join(tmpdir(), "zumi-js-"));
     this.settingsFile = join(this.folder, "settings.json");
-    this.database = join(this.folder, "rating.db");
+    this.database = database ?? join(this.folder, "rating.db");
     writeFileSync(this.settingsFile, JSON.stringify({ payloadKey, questionsSeed: "", ...settings }));
     this.env = env;
     this.args = args;
