@@ -136,6 +136,8 @@ void Roll(PgConnection& c, const RolloverWrite& r) {
     Run(c, kResetScores, Params().Int(r.atMs));
     Run(c, kPruneCredits, Params().Int(r.keepCreditsSinceMs));
     Run(c, kSetMeta, Params().Text("period").Text(r.newPeriodId));
+    // Writes after it in the same commit count and notify as usual.
+    c.Exec("SET LOCAL zumi.bulk = 'off'");
 }
 
 int Claim(PgConnection& c, const std::string& guid, const WinnerClaim& claim) {

@@ -3,12 +3,16 @@
 -- commit, in commit order, and never for a rolled-back write). A write of every player at once
 -- (a period's end) sets zumi.bulk for its transaction and says "all" instead of a million ids.
 -- Each row counts its writes in "version", so a server can tell whether its copy is the latest.
+-- A period's end, which every server does to its own copies in the same way, leaves the
+-- versions as they are.
 -- PostgreSQL's own: LISTEN/NOTIFY and PL/pgSQL triggers.
 ALTER TABLE players ADD COLUMN version BIGINT NOT NULL DEFAULT 0;
 
 CREATE FUNCTION zumi_player_version() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  NEW.version := OLD.version + 1;
+  IF coalesce(current_setting('zumi.bulk', true), '') <> 'on' THEN
+    NEW.version := OLD.version + 1;
+  END IF;
   RETURN NEW;
 END
 $$;
