@@ -35,6 +35,7 @@
 #include "tools/hubload/HubSocket.h"
 #include "tools/hubload/LoopbackTarget.h"
 #include "wire/HubProtocol.h"
+#include "wire/PlayerRecord.h"
 
 namespace {
 
@@ -119,19 +120,16 @@ asio::awaitable<void> HoldIdle(Options options, int index, Counters& counters) {
   }
 }
 
+// The record as the game writes it (wire's one writer of it).
 std::string CheckUserCall(int index) {
-  nlohmann::json user = nlohmann::json::object();
-  user["guid"] = "idle-probe-" + std::to_string(index);
-  user["Name"] = nullptr;
-  user["Score"] = 0;
-  user["City"] = nullptr;
-  user["Number"] = nullptr;
+  wire::PlayerRecord user;
+  user.guid = "idle-probe-" + std::to_string(index);
   nlohmann::json call = nlohmann::json::object();
   call["type"] = 1;
   call["invocationId"] = "0";
   call["target"] = "CheckUser";
   call["arguments"] = nlohmann::json::array();
-  call["arguments"].push_back(user.dump());
+  call["arguments"].push_back(wire::PlayerRecordJson(user));
   return wire::Frame(call);
 }
 
