@@ -88,6 +88,9 @@ PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, 
     Migrate(c);
     PlayersImported result;
     c.Transaction([&] {
+        // Every player at once: one "all" on the change feed (migrations/002), not a note each.
+        c.Exec("SET LOCAL zumi.bulk = 'on'");
+        c.Exec("SELECT pg_notify('zumi_players', 'all')");
         result.replaced = c.Exec("SELECT count(*) FROM players").Int(0, 0);
         if (result.replaced > 0) {
             if (!replace)

@@ -145,16 +145,18 @@ TEST_F(ClusterTest, AScoreThroughOneNodeShowsOnTheOthers) {
 }
 
 TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
-    // A period of 6 s from now: long enough to score in it, short enough to wait for its end.
-    const int64_t start = NowMs() / 1000 * 1000;
-    WriteSettings({{"tournament", {{"start", server::FormatUtcTime(start)}, {"periodSeconds", 6}}}});
+    // The tournament starts 3 s from now (the nodes start meanwhile, however slowly), its first
+    // period lasts 5 s: long enough to score in it, short enough to wait for its end.
+    const int64_t start = NowMs() / 1000 * 1000 + 3000;
+    WriteSettings({{"tournament", {{"start", server::FormatUtcTime(start)}, {"periodSeconds", 5}}}});
     StartNodes();
     HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
     a.Invoke("Registration", json::array({UserText("winner")}));
     b.Invoke("Registration", json::array({UserText("second")}));
+    ASSERT_TRUE(WaitFor([&] { return c.Invoke("GetChampionshipStatus", json::array())["result"] == false; }));
+    ASSERT_LT(NowMs(), start + 4000) << "the nodes took too long to start for this test's period";
     ASSERT_FALSE(a.Invoke("SetScore", json::array({UserText("winner", 500), CheckValue(500)})).contains("error"));
     ASSERT_FALSE(b.Invoke("SetScore", json::array({UserText("second", 200), CheckValue(200)})).contains("error"));
-    ASSERT_LT(NowMs(), start + 5000) << "the nodes took too long to start for this test's period";
 
     std::vector<HubTestClient*> clients{&a, &b, &c};
     for (HubTestClient* client : clients) {
