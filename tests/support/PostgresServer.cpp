@@ -133,29 +133,34 @@ PostgresServer::~PostgresServer() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     if (watcherFd_ >= 0) ::close(watcherFd_);  // the watcher finds nothing left to do
-    if (watcherPid_ > 0) {
-        int status = 0;
-        while (::waitpid(watcherPid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
 }
 
 void PostgresServer::StartWatcher() {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The read end goes to the watcher as descriptor 3 (a dup2 onto itself would keep close-on-exec).
+    if (pipeFds[0] == 3) {
+        const int moved = ::fcntl(3, F_DUPFD_CLOEXEC, 10);
+        ::close(3);
+        pipeFds[0] = moved;
+    }
     const std::string stop = (bin_ / "pg_ctl").string() + " -D '" + (folder_ / "data").string() +
                              "' -m immediate -w stop";
-    const std::string script = "cat >/dev/null; " + (runAs_.empty() ? stop : "runuser -u " + runAs_ + " -- " + stop) +
-                               " >/dev/null 2>&1; rm -rf '" + folder_.string() + "'";
+    // In the background of a shell that ends at once: the watcher is nobody's child, so whoever
+    // kills the test's process tree (ctest at a timeout) leaves it to do its work.
+    const std::string script = "( cat <&3 >/dev/null; " +
+                               (runAs_.empty() ? stop : "runuser -u " + runAs_ + " -- " + stop) +
+                               " >/dev/null 2>&1; rm -rf '" + folder_.string() + "' ) &";
     std::vector<std::string> command = {"/bin/sh", "-c", script};
     std::vector<char*> argv;
     for (auto& a : command) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 3);
     // A process group of its own: a Ctrl-C to the test must not stop the watcher before its work.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -170,8 +175,11 @@ void PostgresServer::StartWatcher() {
         ::close(pipeFds[1]);
         throw std::runtime_error("cannot start the PostgreSQL watcher");
     }
+    // The shell ends as soon as it has started the watcher.
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     watcherFd_ = pipeFds[1];
-    watcherPid_ = pid;
 }
 
 std::string PostgresServer::Url(const std::string& database) const {

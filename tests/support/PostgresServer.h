@@ -71,8 +71,8 @@ private:
     int Run(const std::vector<std::string>& args, bool asServerUser, std::string* output,
             const std::vector<std::string>& environment = {}) const;
 
-    // Starts the watcher: a shell that waits for the end of a pipe whose other end only this
-    // process holds, then stops the server and removes the folder.
+    // Starts the watcher: a shell, nobody's child, that waits for the end of a pipe whose other
+    // end only this process holds, then stops the server and removes the folder.
     void StartWatcher();
 
     PostgresOptions options_;
@@ -85,7 +85,6 @@ private:
     bool running_ = false;
     int databases_ = 0;
     int watcherFd_ = -1;
-    int watcherPid_ = -1;
 };
 
 }  // namespace testsupport
