@@ -123,8 +123,12 @@ threads=$(ls "/proc/$server_pid/task" | wc -l)
 echo "hub        zumi-server with $threads threads (its I/O threads: hub.ioThreads, default one per core it may run on)"
 
 # hubload's own players (the same ones in every run) come on top of the imported ones.
-hub_run() {  # CONNECTIONS PIPELINE MIX
-  local report
+server_cpu() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
+server_writes() { awk '/^syscw/ { print $2 }' "/proc/$server_pid/io"; }
+hub_run() {  # CONNECTIONS PIPELINE MIX -> "rate p99 [FAILED]", and the run's CPU and writes per call in $work/cost
+  local report cpu0 writes0
+  cpu0=$(server_cpu)
+  writes0=$(server_writes)
   report=$(ZUMI_PAYLOAD_KEY=$key on_clients "$hubload" --connections "$1" --players 1000 --pipeline "$2" \
     --mix "$3" --duration "$seconds_each" --requests 10000000 --threads "$hub_threads" --player-seed 7 \
     --timeout 30 --json "http://127.0.0.1:$hub_port/hello" 2>"$work/hubload.log") || true
@@ -132,6 +136,10 @@ hub_run() {  # CONNECTIONS PIPELINE MIX
     echo "0 0 FAILED"
     return
   fi
+  # Set-up (connections, players) is in these too, a small part of a run.
+  awk -v c0="$cpu0" -v c1="$(server_cpu)" -v w0="$writes0" -v w1="$(server_writes)" -v n="$(jq '.run.completed' <<<"$report")" \
+    -v tick="$(getconf CLK_TCK)" -v label="$1 conns, $2 in flight, $3" \
+    'BEGIN { printf "%-70s %6.1f us of server CPU a call, %5.2f write system calls a call\n", label, (c1 - c0) / tick * 1e6 / n, (w1 - w0) / n }' >>"$work/cost"
   jq -r '"\(.run.perSecond | floor) \(.run.latencyMs.p99 * 100 | round / 100)"' <<<"$report"
 }
 
@@ -175,5 +183,7 @@ printf "%-34s %10s/s p99 %7s ms | %26s |        goal 50000/s: %s; p99 under 10 m
   "$grate" "$gp99" "(no counterpart)" "$(verdict "$grate" 50000)" "$(awk -v p="$gp99" 'BEGIN { print (p < 10 ? "met" : "missed") }')"
 echo
 echo "reads: hub mix $reads against ZREVRANK; durable writes: hub SetScore against ZADD with appendfsync always"
+echo "server's cost a call (each run, set-up included):"
+cat "$work/cost"
 echo "zumi-server afterwards: resident $((rss / 1024)) MB, $cpu s of CPU over all runs"
 echo "machine    load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

@@ -22,9 +22,10 @@ namespace server {
 
 // A TCP socket under a WebSocket stream that gathers what is written into one buffer and sends
 // it with one socket write: the stream frames every message as usual, so the answers of one
-// wake-up go out in one system call, each still its own WebSocket message. The owner calls
-// Flush() when it is done for the wake-up; writes of the stream's own (the upgrade's answer, a
-// pong, the closing handshake) start a flush by themselves. Every write completes at once: the
+// wake-up go out in one system call, each still its own WebSocket message. A flush starts when
+// the stream reads the socket again (so every message of one read is answered first), when the
+// owner calls Flush() (answers that come outside a read), and with writes of the stream's own
+// (the upgrade's answer, a pong, the closing handshake). Every write completes at once: the
 // owner bounds what may wait (PendingBytes) and how long a flush may take (FlushingSince).
 // Used from one thread (the connection's io_context) only.
 class GatheringSocket {
@@ -48,8 +49,11 @@ class GatheringSocket {
   Socket& next_layer() noexcept { return socket_; }
   lowest_layer_type& lowest_layer() noexcept { return socket_.lowest_layer(); }
 
+  // The stream asks the socket for more only when it has nothing buffered left: every message
+  // read so far has been handled, so what they gave back goes out now, in one write.
   template <class Buffers, class Handler>
   auto async_read_some(const Buffers& buffers, Handler&& handler) {
+    Flush();
     return socket_.async_read_some(buffers, std::forward<Handler>(handler));
   }
   template <class Buffers>

@@ -98,6 +98,7 @@ void WebSocketSession::OnRead(beast::error_code ec, std::size_t) {
         message_.clear();
         hub_->OnOversizedMessage(out_);
         Send();
+        ws_.next_layer().Flush();
         return;  // no more reading: the connection is closing
     }
     if (ws_.is_message_done()) {
@@ -105,7 +106,9 @@ void WebSocketSession::OnRead(beast::error_code ec, std::size_t) {
         Handle(message_);
         message_.clear();
     }
+    // The answers go out when the stream next reads the socket: after every message it holds.
     if (!closing_ && !finished_) Read();
+    else ws_.next_layer().Flush();
 }
 
 // A fault of ours on one client's message closes that connection only, never the I/O thread
@@ -122,13 +125,12 @@ void WebSocketSession::Handle(std::string_view text) {
     Send();
 }
 
-// Every record of out_, each its own message, then one socket write for them all.
+// Every record of out_, each its own message, gathered for one socket write.
 void WebSocketSession::Send() {
     for (std::size_t i = 0; i < out_.Count(); ++i)
         if (!Send(out_.Record(i))) return;
     if (out_.close) CloseWhenSent(out_.tooBig ? websocket::close_code::too_big : websocket::close_code::normal);
     out_.Clear();
-    ws_.next_layer().Flush();
 }
 
 bool WebSocketSession::Send(std::string_view record) {
