@@ -124,22 +124,34 @@ echo "hub        zumi-server with $threads threads (its I/O threads: hub.ioThrea
 
 # hubload's own players (the same ones in every run) come on top of the imported ones.
 server_cpu() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
-server_writes() { awk '/^syscw/ { print $2 }' "/proc/$server_pid/io"; }
+# The server's socket writes over the middle of a run (from 1 s in, for SECONDS_EACH - 2 s),
+# counted by perf where it may trace system calls; "-" without it.
+count_writes() {  # -> writes a second, in the background into $work/writes
+  rm -f "$work/writes"
+  command -v perf >/dev/null 2>&1 || return 0
+  local window=$((seconds_each > 3 ? seconds_each - 2 : 1))
+  (sleep 1
+   perf stat -x, -e syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg,syscalls:sys_enter_writev \
+     -p "$server_pid" -o "$work/perf.csv" -- sleep "$window" >/dev/null 2>&1 &&
+     awk -F, -v t="$window" '$1 ~ /^[0-9]+$/ { n += $1 } END { print n / t }' "$work/perf.csv" >"$work/writes") &
+}
 hub_run() {  # CONNECTIONS PIPELINE MIX -> "rate p99 [FAILED]", and the run's CPU and writes per call in $work/cost
-  local report cpu0 writes0
+  local report cpu0 writes
   cpu0=$(server_cpu)
-  writes0=$(server_writes)
+  count_writes
   report=$(ZUMI_PAYLOAD_KEY=$key on_clients "$hubload" --connections "$1" --players 1000 --pipeline "$2" \
     --mix "$3" --duration "$seconds_each" --requests 10000000 --threads "$hub_threads" --player-seed 7 \
     --timeout 30 --json "http://127.0.0.1:$hub_port/hello" 2>"$work/hubload.log") || true
+  wait
+  writes=$(cat "$work/writes" 2>/dev/null || echo -)
   if [[ "$(jq -r '.wellFormed' <<<"$report" 2>/dev/null)" != true ]]; then
     echo "0 0 FAILED"
     return
   fi
   # Set-up (connections, players) is in these too, a small part of a run.
-  awk -v c0="$cpu0" -v c1="$(server_cpu)" -v w0="$writes0" -v w1="$(server_writes)" -v n="$(jq '.run.completed' <<<"$report")" \
+  awk -v c0="$cpu0" -v c1="$(server_cpu)" -v w="$writes" -v n="$(jq '.run.completed' <<<"$report")" -v rate="$(jq '.run.perSecond' <<<"$report")" \
     -v tick="$(getconf CLK_TCK)" -v label="$1 conns, $2 in flight, $3" \
-    'BEGIN { printf "%-70s %6.1f us of server CPU a call, %5.2f write system calls a call\n", label, (c1 - c0) / tick * 1e6 / n, (w1 - w0) / n }' >>"$work/cost"
+    'BEGIN { printf "%-70s %6.1f us of server CPU a call, %s socket writes a call\n", label, (c1 - c0) / tick * 1e6 / n, (w == "-" ? "-" : sprintf("%.2f", w / rate)) }' >>"$work/cost"
   jq -r '"\(.run.perSecond | floor) \(.run.latencyMs.p99 * 100 | round / 100)"' <<<"$report"
 }
 
