@@ -10,6 +10,8 @@
 #include "server/HubError.h"
 #include "server/HubMethods.h"
 #include "server/HubSession.h"
+#include "server/Database.h"
+#include "server/RatingServer.h"
 #include "server/RatingService.h"
 #include "server/SqliteStore.h"
 
@@ -258,6 +260,72 @@ TEST_F(GroupCommitTest, AFailingCommitIsTriedAgainAndAnsweredOnlyOnceStored) {
     EXPECT_EQ(connection.Later()[1], (json{{"type", 3}, {"invocationId", "2"}}));
     EXPECT_EQ(OnDisk("p").attempts, 3);
     EXPECT_TRUE(rating->StoreHealthy());
+}
+
+// The same over loopback: a real server whose database is a SQLite file behind a held store
+// (named by a URL of the test's own, as another engine's would be).
+class HeldDatabase final : public server::Database {
+public:
+    HeldDatabase(std::filesystem::path file, HeldStore*& store) : file_(std::move(file)), store_(store) {}
+    std::unique_ptr<server::DatabaseLock> LockForServer() override { return nullptr; }
+    std::unique_ptr<server::Store> OpenStore() override {
+        auto held = std::make_unique<HeldStore>(std::make_unique<server::SqliteStore>(file_));
+        store_ = held.get();
+        return held;
+    }
+    int64_t ExportPlayers(std::ostream&) override { throw std::logic_error("not here"); }
+    server::PlayersImported ImportPlayers(std::istream&, bool) override { throw std::logic_error("not here"); }
+    std::string Display() const override { return "held:" + file_.string(); }
+
+private:
+    std::filesystem::path file_;
+    HeldStore*& store_;
+};
+
+TEST(GroupCommitOverLoopbackTest, AReadIsAnsweredWhileAScoreWaitsForItsCommitAndTheScoreOnlyOnceStored) {
+    TempFolder dir;
+    server::Settings settings = TestSettings(dir);
+    const auto file = dir / "rating.db";
+    settings.databasePath = "held://rating";
+    HeldStore* store = nullptr;
+    server::RatingServer server(settings, std::make_shared<server::SystemClock>(),
+                                [&](const server::Settings&) { return std::make_unique<HeldDatabase>(file, store); });
+    const uint16_t port = server.Start();
+    ASSERT_NE(store, nullptr);
+    HubTestClient writer(port);
+    HubTestClient reader(port);
+    writer.Invoke("Registration", json::array({UserText("writer")}));
+    reader.Invoke("Registration", json::array({UserText("reader")}));
+    const auto stored = [&] {
+        for (const auto& p : server::SqliteStore(file).LoadPlayers())
+            if (p.guid == "writer") return p.score;
+        return int64_t{-1};
+    };
+
+    store->Hold();
+    writer.Socket().Send(json{{"type", 1}, {"invocationId", "s"}, {"target", "SetScore"},
+                              {"arguments", json::array({UserText("writer", 77), CheckValue(77)})}}
+                             .dump() +
+                         "\x1e");
+    ASSERT_TRUE(store->WaitArrived(3));  // the two registrations, then the score
+    EXPECT_EQ(reader.Invoke("GetRating", json::array({UserText("reader")}))["result"], 2);
+    EXPECT_EQ(reader.Invoke("GetScore", json::array({UserText("writer")}))["result"], 77);
+    EXPECT_EQ(reader.Invoke("GetTop10Scores", json::array())["result"][0], 77.0);
+    // The writer's own read, sent after the score, is answered first: the score is not, yet.
+    const auto next = [&] {
+        const auto message = writer.Socket().Read();
+        return message ? json::parse(message->substr(0, message->find('\x1e'))) : json();
+    };
+    writer.Socket().Send(json{{"type", 1}, {"invocationId", "g"}, {"target", "GetAttemps"},
+                              {"arguments", json::array({UserText("writer")})}}
+                             .dump() +
+                         "\x1e");
+    EXPECT_EQ(next(), (json{{"type", 3}, {"invocationId", "g"}, {"result", 5}}));
+    EXPECT_EQ(stored(), 0);
+
+    store->Release();
+    EXPECT_EQ(next(), (json{{"type", 3}, {"invocationId", "s"}}));
+    EXPECT_EQ(stored(), 77);
 }
 
 }  // namespace
