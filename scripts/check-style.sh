@@ -52,7 +52,7 @@ echo "format: ${#sources[@]} files as .clang-format says"
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: build first" >&2; exit 2; }
 # The project's own units only (not the generated ones nor the fuzz targets' clang build); the
 # tests are linted too, since they hold threads and sockets of their own.
-units_regex="^$here/(analytics|app|audio|bench|datamodel|engine|game|localisation|net|quiz|runner|scenes|screens|server|shared|tests|tools)/.*\\.cpp\$"
+units_regex="^$here/(analytics|app|audio|bench|datamodel|engine|game|localisation|net|quiz|runner|scenes|screens|server|shared|tests|tools|wire)/.*\\.cpp\$"
 # Asio looks for clang's old coroutine TS; clang 16 speaks the standard's coroutines.
 run-clang-tidy-16 -quiet -p "$build" -j "$jobs" -clang-tidy-binary "$(command -v "$tidy")" \
   -extra-arg=-DBOOST_ASIO_HAS_CO_AWAIT=1 -extra-arg=-Wno-unknown-warning-option "$units_regex" \
