@@ -38,9 +38,9 @@ class User {
 
  private:
   // Carried by the record for the server's side; this client never sets or reads them.
-  int Rating = 0;
-  int time = 0;
-  int Attempts = 0;
+  [[maybe_unused]] int Rating = 0;
+  [[maybe_unused]] int time = 0;
+  [[maybe_unused]] int Attempts = 0;
 };
 
 }  // namespace ZumiDataModel

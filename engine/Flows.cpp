@@ -9,7 +9,7 @@
 namespace engine {
 namespace detail {
 
-void LogFlowFailure(std::exception_ptr error) {
+void LogFlowFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {

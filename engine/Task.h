@@ -12,7 +12,7 @@ class Task;
 
 namespace detail {
 
-void LogFlowFailure(std::exception_ptr error);
+void LogFlowFailure(const std::exception_ptr& error);
 
 struct TaskPromiseBase {
   std::coroutine_handle<> continuation;

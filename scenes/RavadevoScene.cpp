@@ -508,7 +508,7 @@ void BuildAR(Parts& p) {
 
 void RavadevoScene::Register(std::shared_ptr<engine::ImageTrackingSource> tracking) {
   engine::SceneManager::Register(BuildIndex, std::string(Name),
-                                 [tracking](engine::Scene& scene) { Build(scene, tracking); });
+                                 [tracking = std::move(tracking)](engine::Scene& scene) { Build(scene, tracking); });
 }
 
 RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/, std::shared_ptr<engine::ImageTrackingSource> tracking) {

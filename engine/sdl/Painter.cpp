@@ -13,7 +13,7 @@ namespace {
 constexpr int kCornerSegments = 6;
 constexpr float kPi = 3.14159265358979f;
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 int EllipseSegments(float rx, float ry) {
   const float r = std::max(rx, ry);

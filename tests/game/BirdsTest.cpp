@@ -41,7 +41,7 @@ class BirdsTest : public showcasetest::ShowcaseTest {
   }
 
   template <class Bird>
-  Bird& MakeBird(const char* name, std::vector<engine::Transform*> course, Vector3 start = {}) {
+  Bird& MakeBird(const char* name, const std::vector<engine::Transform*>& course, Vector3 start = {}) {
     auto& object = GameObject::Create(name);
     object.transform().SetPosition(start);
     auto& bird = object.AddComponent<Bird>();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -156,7 +157,7 @@ class GameManagerTest : public ::testing::Test {
     Frames(1, dt);
     Settle();
   }
-  static void RunFor(float seconds, float dt = 0.1f) { Frames(static_cast<int>(seconds / dt + 0.5f), dt); }
+  static void RunFor(float seconds, float dt = 0.1f) { Frames(static_cast<int>(std::lround(seconds / dt)), dt); }
 
   // One tick of the rating timer, run on the main thread in the next frame.
   void Tick() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -77,7 +78,7 @@ class UIControllerTest : public ::testing::Test {
   }
 
   static void RunFor(float seconds) {
-    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
+    const int frames = static_cast<int>(std::lround(seconds / kFrame));
     for (int i = 0; i < frames; ++i) {
       engine::Engine::Tick(kFrame);
     }

@@ -32,7 +32,7 @@ void AddTone(Buffer& out, double start, double length, double hz, double gain, W
   const int first = Samples(start);
   const int count = Samples(length);
   for (int i = 0; i < count; ++i) {
-    const std::size_t index = static_cast<std::size_t>(first + i);
+    const std::size_t index = static_cast<std::size_t>(first) + static_cast<std::size_t>(i);
     if (index >= out.size()) break;
     const double t = static_cast<double>(i) / SampleRate;
     const double wobble = vibrato > 0 ? 1.0 + vibrato * std::sin(2 * Pi * 5.5 * t) : 1.0;
@@ -47,7 +47,7 @@ void AddKick(Buffer& out, double start, double gain) {
   const int count = Samples(0.25);
   double phase = 0;
   for (int i = 0; i < count; ++i) {
-    const std::size_t index = static_cast<std::size_t>(first + i);
+    const std::size_t index = static_cast<std::size_t>(first) + static_cast<std::size_t>(i);
     if (index >= out.size()) break;
     const double t = static_cast<double>(i) / SampleRate;
     const double hz = 50.0 + 100.0 * std::exp(-t * 25.0);
@@ -63,7 +63,7 @@ void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, doubl
   float low = 0;
   const float alpha = static_cast<float>(std::clamp(brightness, 0.01, 1.0));
   for (int i = 0; i < count; ++i) {
-    const std::size_t index = static_cast<std::size_t>(first + i);
+    const std::size_t index = static_cast<std::size_t>(first) + static_cast<std::size_t>(i);
     if (index >= out.size()) break;
     const double t = static_cast<double>(i) / SampleRate;
     const float raw = noise.Next();
