@@ -218,8 +218,9 @@ void GameManager::KeepUnsentScore(int total) {
   // what will place it later.
   const bool periodKnown = timeKnown_ && !tournamentOver_ && periodEndMs_ > 0;
   Prefs::SetString(kUnsentScoreUntilKey, periodKnown ? std::to_string(periodEndMs_) : std::string());
-  Prefs::SetString(kUnsentScoreKeptKey,
-                   periodKnown ? std::string() : ToText(KeptBlind{NowMs(), longestLeftMs_, lastPeriodEndMs_}));
+  Prefs::SetString(kUnsentScoreKeptKey, periodKnown
+                                            ? std::string()
+                                            : ToText(KeptBlind{NowMs(), longestLeftMs_, lastPeriodEndMs_}));
 }
 
 void GameManager::ForgetUnsentScore() {
@@ -247,7 +248,8 @@ engine::Task<bool> GameManager::UnsentScoreOfThisPeriod() {
     co_return KeptInPeriodEndingAt(blind, runningEnd);
   }
   // The kept end is the running one only if no period has ended since.
-  co_return runningEnd - end <= kSamePeriodSlackMs && end - runningEnd <= kSamePeriodSlackMs;
+  const bool same = runningEnd - end <= kSamePeriodSlackMs && end - runningEnd <= kSamePeriodSlackMs;
+  co_return same;
 }
 
 int GameManager::UnsentScore() const {

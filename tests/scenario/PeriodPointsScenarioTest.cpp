@@ -48,14 +48,16 @@ class PeriodPointsScenarioTest : public ::testing::Test {
     scene.hub.Respond("SetScore", [this](const nlohmann::json& arguments) {
       const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
       const int score = static_cast<int>(user.at("Score").get<float>());
-      const std::string check =
-          wire::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
+      const std::string check = wire::DecryptString(shared::BuildSettings::Current().payloadKey,
+                                                    arguments.at(1).get<std::string>());
       if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
       int& total = totals[Period()];
       total = std::max(total, score);
       return FakeHubConnection::Reply::Void();
     });
-    scene.hub.Respond("GetScore", [this](const nlohmann::json&) { return FakeHubConnection::Reply::Value(totals[Period()]); });
+    scene.hub.Respond("GetScore", [this](const nlohmann::json&) {
+      return FakeHubConnection::Reply::Value(totals[Period()]);
+    });
     scene.hub.Respond("GetTime", [this](const nlohmann::json&) {
       // Whole seconds, rounded up, as our server answers.
       const auto left = static_cast<std::uint32_t>((PeriodStart(Period() + 1) - phone + 999) / 1000 * 1000);
