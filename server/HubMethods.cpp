@@ -124,6 +124,10 @@ InvocationOutcome Failure(std::string text) {
 InvocationOutcome StoreFailure(const std::string& name, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const HubError& e) {
+        // Refused for the player's sake (another server wrote the player at the same moment).
+        return Failure("An unexpected error occurred invoking '" + name + "' on the server. HubException: " +
+                       e.what());
     } catch (const std::exception& e) {
         ServerLog::Error("storing " + name + " failed: " + e.what());
     } catch (...) {

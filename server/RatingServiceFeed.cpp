@@ -94,6 +94,23 @@ void RatingService::RecountWins(const std::string& guid) {
     else unclaimedWins_.erase(guid);
 }
 
+void RatingService::OnPlayerChangedElsewhere(Store& store, int64_t playerId) {
+    std::string guid;
+    {
+        const std::shared_lock lock(mutex_);
+        const auto found = byId_.find(playerId);
+        if (found == byId_.end()) return;
+        guid = found->second->record.guid;
+    }
+    auto stored = store.LoadPlayerIfNewer(guid, -1);
+    if (!stored) return;
+    std::vector<PlayerRecord> one;
+    one.push_back(std::move(*stored));
+    const std::unique_lock lock(mutex_);
+    players_.at(guid).record.version = -1;  // ours was decided on an older record: take the stored one
+    TakeStoredPlayersLocked(one, false);
+}
+
 int64_t RatingService::NextPlayerIdLocked() {
     constexpr int64_t kBlock = 1000;  // the database's id sequence counts in these steps
     if (!sharesDatabase_) return nextPlayerId_++;

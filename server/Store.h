@@ -64,6 +64,14 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A player's write refused because another server on the same database wrote the player since
+// the version the write was decided on (`PlayerRecord::version`): nothing of its commit was
+// written.
+struct PlayerChangedElsewhere : StoreError {
+    PlayerChangedElsewhere(const std::string& message, int64_t id) : StoreError(message), playerId(id) {}
+    int64_t playerId;
+};
+
 // A rollover refused because another server on the same database already ended the period
 // (its new period is the one recorded): nothing was written. The rules take that server's
 // outcome (its winner, the zeroed scores) from the store.

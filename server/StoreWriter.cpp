@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "server/HubError.h"
 #include "server/ServerLog.h"
 
 namespace server {
@@ -107,6 +108,32 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
         try {
             if (!writes.empty()) store_.Commit(writes);
             break;
+        } catch (const PlayerChangedElsewhere& e) {
+            // The same player's call on another server at the same moment: this server's writes
+            // of the player were decided on an older record. They leave the batch, refused; the
+            // rest is tried again at once.
+            const auto error = std::make_exception_ptr(
+                HubError("The player's record changed on another server at the same moment; nothing was changed. "
+                         "Try again."));
+            std::vector<StoreWrite> kept;
+            std::vector<PendingWrite> keptBatch;
+            for (PendingWrite& pending : batch) {
+                const auto* player = pending.write ? std::get_if<PlayerWrite>(&*pending.write) : nullptr;
+                if (player && !player->insert && player->player.id == e.playerId) {
+                    if (pending.done) pending.done(error);
+                    continue;
+                }
+                if (pending.write) kept.push_back(*pending.write);
+                keptBatch.push_back(std::move(pending));
+            }
+            batch.swap(keptBatch);
+            writes.swap(kept);
+            try {
+                if (hooks_.playerChangedElsewhere) hooks_.playerChangedElsewhere(store_, e.playerId);
+            } catch (const std::exception& taken) {
+                ServerLog::Error(std::string("taking a player another server wrote failed: ") + taken.what());
+            }
+            continue;
         } catch (const PeriodEndedElsewhere&) {
             // Only a period's end, alone in its commit, is refused so: take the other's instead.
             try {

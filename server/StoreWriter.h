@@ -46,6 +46,9 @@ public:
         // A period's end the store refused because another server on the database ended it
         // first (PeriodEndedElsewhere): nothing of it was written.
         std::function<void(Store&)> periodEndedElsewhere;
+        // A player's write the store refused because another server wrote the player since
+        // (PlayerChangedElsewhere): its calls are refused, the rules take the stored record.
+        std::function<void(Store&, int64_t playerId)> playerChangedElsewhere;
     };
     StoreWriter(Store& store, Hooks hooks, Options options);
     StoreWriter(Store& store, Hooks hooks) : StoreWriter(store, std::move(hooks), Options{}) {}

@@ -1,8 +1,10 @@
 #include "server/pg/PostgresStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <mutex>
+#include <string_view>
 #include <variant>
 
 #include "server/pg/PgConnection.h"
@@ -33,8 +35,11 @@ constexpr std::array<const char*, kSqlCount> kStatements = {
     "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
     "created_at) VALUES (nextval('players_ids'), $1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
     "ON CONFLICT (id) DO NOTHING RETURNING id",
-    "UPDATE players SET name = $1, score = $2, scored_at = $3, attempts = $4, attempts_stamp = $5, "
-    "ad_attempts = $6, ad_day = $7, ad_credits = $8 WHERE id = $9",
+    // Only over the version the rules decided on; else the statement fails (zumi_changed_elsewhere,
+    // migrations/002), in a pipeline too, and the commit with it.
+    "WITH updated AS (UPDATE players SET name = $1, score = $2, scored_at = $3, attempts = $4, attempts_stamp = $5, "
+    "ad_attempts = $6, ad_day = $7, ad_credits = $8 WHERE id = $9 AND version = $10 RETURNING id) "
+    "SELECT CASE WHEN EXISTS (SELECT 1 FROM updated) THEN 1 ELSE zumi_changed_elsewhere($9) END",
     "DELETE FROM run_credits WHERE player_id = $1",
     "INSERT INTO run_credits(player_id, position, started_at, fixed_points) VALUES ($1, $2, $3, $4)",
     "UPDATE players SET score = 0, scored_at = $1",
@@ -60,6 +65,16 @@ constexpr std::array<const char*, kSqlCount> kStatements = {
     "UPDATE changes SET version = version + 1 WHERE id = 1 RETURNING version",
     "SELECT version FROM changes WHERE id = 1",
 };
+
+// A player's update over a version that is no longer stored fails with this (migrations/002).
+void ThrowIfChangedElsewhere(const PgError& e) {
+    if (e.sqlState != "ZU001") return;
+    const std::string what = e.what();
+    static constexpr std::string_view kMark = "zumi-player-changed:";
+    const auto at = what.find(kMark);
+    const int64_t id = at == std::string::npos ? 0 : std::atoll(what.c_str() + at + kMark.size());
+    throw PlayerChangedElsewhere("the player was written by another server meanwhile", id);
+}
 
 std::string Name(Sql sql) { return "zumi_" + std::to_string(static_cast<int>(sql)); }
 
@@ -106,7 +121,7 @@ int64_t Insert(PgConnection& c, const PlayerRecord& p) {
 void Update(PgConnection& c, const PlayerRecord& p) {
     Run(c, kUpdatePlayer,
         Params().Bytes(p.name).Int(p.score).Int(p.scoredAtMs).Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
-            .Int(p.adDay).Int(p.adCredits).Int(p.id));
+            .Int(p.adDay).Int(p.adCredits).Int(p.id).Int(p.version));
     WriteCredits(c, p);
 }
 
@@ -266,6 +281,7 @@ std::vector<PlayerRecord> PostgresStore::LoadPlayers() {
 void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
     if (writes.empty()) return;
     const bool seen = std::any_of(writes.begin(), writes.end(), SeenByOthers);
+    try {
     impl_->Write(seen, [&](PgConnection& c) {
         // The writes whose statements need no answer of an earlier one go out together; a period's
         // end and a player without an id (which read what they wrote) send what waits first.
@@ -289,7 +305,8 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
                 } else {
                     queue.push_back({Name(kUpdatePlayer), Params().Bytes(p.name).Int(p.score).Int(p.scoredAtMs)
                                                               .Int(p.attempts).Int(p.attemptsStampMs).Int(p.adAttempts)
-                                                              .Int(p.adDay).Int(p.adCredits).Int(p.id)});
+                                                              .Int(p.adDay).Int(p.adCredits).Int(p.id)
+                                                              .Int(p.version)});
                     queueCredits(p);
                 }
             } else if (const auto* m = std::get_if<MetaWrite>(&write)) {
@@ -310,6 +327,10 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
         }
         c.RunAll(queue);
     });
+    } catch (const PgError& e) {
+        ThrowIfChangedElsewhere(e);
+        throw;
+    }
 }
 
 void PostgresStore::InsertPlayer(PlayerRecord& p) {
@@ -319,7 +340,12 @@ void PostgresStore::InsertPlayer(PlayerRecord& p) {
 }
 
 void PostgresStore::UpdatePlayer(const PlayerRecord& p) {
-    impl_->Write(false, [&](PgConnection& c) { Update(c, p); });
+    try {
+        impl_->Write(false, [&](PgConnection& c) { Update(c, p); });
+    } catch (const PgError& e) {
+        ThrowIfChangedElsewhere(e);
+        throw;
+    }
 }
 
 void PostgresStore::Rollover(const std::string& newPeriodId, const std::optional<WinnerRecord>& winner, int64_t atMs,

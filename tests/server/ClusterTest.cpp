@@ -203,6 +203,40 @@ TEST_F(ClusterTest, OneClientsCallsSpreadOverTheNodesSeeEachOthersWrites) {
     }
 }
 
+TEST_F(ClusterTest, OnePlayersCallsOnTwoNodesAtOnceLoseNoUpdate) {
+    StartNodes(2);
+    HubTestClient a(ports[0]), b(ports[1]);
+    int64_t changedElsewhere = 0;
+    for (int round = 0; round < 10; ++round) {
+        const std::string u = UserText("twice-" + std::to_string(round));
+        a.Invoke("Registration", json::array({u}));
+        // Five attempts, eight spent at once through two nodes: at most five may be taken, and
+        // every one taken is gone.
+        std::atomic<int> taken{0};
+        auto spend = [&](HubTestClient& client) {
+            for (int i = 0; i < 4; ++i) {
+                const json done = client.Invoke("ReduceAttempt", json::array({u}));
+                if (!done.contains("error")) {
+                    ++taken;
+                } else if (done["error"].get<std::string>().find("changed on another server") != std::string::npos) {
+                    ++changedElsewhere;
+                }
+            }
+        };
+        std::thread first([&] { spend(a); });
+        std::thread second([&] { spend(b); });
+        first.join();
+        second.join();
+        ASSERT_LE(taken.load(), 5) << round;
+        const std::string stored = Query("SELECT attempts FROM players WHERE guid = 'twice-" + std::to_string(round) + "'");
+        EXPECT_EQ(std::stoi(stored), 5 - taken.load()) << round;
+        EXPECT_EQ(b.Invoke("GetAttemps", json::array({u}))["result"], 5 - taken.load()) << round;
+        EXPECT_EQ(a.Invoke("GetAttemps", json::array({u}))["result"], 5 - taken.load()) << round;
+    }
+    std::printf("calls refused as changed on another server at the same moment: %lld\n",
+                static_cast<long long>(changedElsewhere));
+}
+
 // Streams of "SetScore" from one client a node, each total higher than the last; what each
 // player's last acknowledged total was.
 class ScoreStreams {

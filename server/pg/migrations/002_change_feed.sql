@@ -33,3 +33,11 @@ CREATE TRIGGER players_changed AFTER INSERT OR UPDATE ON players
 -- Servers sharing the database give new players ids from blocks of their own: one value of the
 -- sequence is the start of a block of 1000 (PostgresStore::ReserveIds).
 ALTER SEQUENCE players_ids INCREMENT BY 1000;
+
+-- A player's update over a version that is no longer stored fails with this: another server
+-- wrote the player since the version the update was decided on (PlayerChangedElsewhere).
+CREATE FUNCTION zumi_changed_elsewhere(player BIGINT) RETURNS INTEGER LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'zumi-player-changed:%', player USING ERRCODE = 'ZU001';
+END
+$$;
