@@ -24,9 +24,10 @@ if [ "${ZUMI_SKIP_SANITIZERS:-0}" != "1" ]; then
     run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DZUMI_SANITIZE=ON -DZUMI_BUILD_BENCH=OFF
   # ThreadSanitizer on the code that runs threads of its own: the engine, the network layer and
-  # the server, with their tests.
+  # the server, with their tests. GCC's maybe-uninitialized misreads std::optional at -O1.
   cmake -S . -B build-tsan -G Ninja -DZUMI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZUMI_TSAN=ON -DZUMI_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -Wno-maybe-uninitialized" -DZUMI_TSAN=ON \
+    -DZUMI_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan -j "$jobs" --target test_engine test_net test_server
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --output-on-failure -j "$jobs" --timeout 300 -L '^(engine|net|server)$')
