@@ -9,7 +9,7 @@ std::filesystem::path AssetsDir() {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-      const auto installed = (program.parent_path() / ".." / "share" / "zumi" / "assets").lexically_normal();
+      auto installed = (program.parent_path() / ".." / "share" / "zumi" / "assets").lexically_normal();
       if (std::filesystem::is_directory(installed / "Resources", error)) return installed;
     }
     return std::filesystem::path(ZUMI_ASSETS_DIR);

@@ -62,7 +62,7 @@ Bytes Transform(std::string_view key, const unsigned char* input, std::size_t si
     if (EVP_CipherFinal_ex(context.get(), output.data() + written, &finalWritten) != 1) {
         throw fail("bad padding: wrong key or damaged data");
     }
-    output.resize(static_cast<std::size_t>(written + finalWritten));
+    output.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return output;
 }
 

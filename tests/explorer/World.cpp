@@ -43,7 +43,7 @@ std::filesystem::path NewFolder() {
   std::error_code error;
   std::filesystem::path base = "/dev/shm";
   if (!std::filesystem::is_directory(base, error)) base = std::filesystem::temp_directory_path();
-  const std::filesystem::path folder =
+  std::filesystem::path folder =
       base / ("zumi-explorer-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::create_directories(folder);
   return folder;

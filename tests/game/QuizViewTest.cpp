@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ class QuizViewTest : public ::testing::Test {
     engine::Engine::Reset();
   }
   void RunFor(float seconds, float dt = 0.02f) {
-    for (int i = 0, n = static_cast<int>(seconds / dt + 0.5f); i < n; ++i) engine::Engine::Tick(dt);
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) engine::Engine::Tick(dt);
   }
   std::vector<std::string> LabelTexts() const {
     std::vector<std::string> texts;

@@ -157,7 +157,7 @@ protected:
         HubloadProcess tool(arguments, {kKeyVariable});
         const int exitCode = tool.Finish();
         EXPECT_EQ(exitCode, expectedExit) << tool.Err() << tool.Out();
-        const json report = json::parse(tool.Out(), nullptr, false);
+        json report = json::parse(tool.Out(), nullptr, false);
         EXPECT_TRUE(report.is_object()) << tool.Out();
         return report;
     }

@@ -18,7 +18,7 @@ protected:
                  std::make_shared<server::SystemClock>()),
           methods(rating) {}
 
-    server::InvocationOutcome Call(const std::string& method, json arguments) {
+    server::InvocationOutcome Call(const std::string& method, const json& arguments) {
         return methods.Invoke(method, arguments);
     }
 

@@ -34,15 +34,15 @@ protected:
         std::string out;
         std::string err;
     };
-    Outcome Admin(std::vector<std::string> args, const server::Settings& on) {
+    Outcome Admin(const std::vector<std::string>& args, const server::Settings& on) {
         std::ostringstream out, err;
         const int code = server::RunAdminCommand(args, on, out, err);
         return {code, out.str(), err.str()};
     }
-    Outcome Admin(std::vector<std::string> args) { return Admin(std::move(args), settings); }
+    Outcome Admin(const std::vector<std::string>& args) { return Admin(args, settings); }
 
     std::filesystem::path WriteFile(const std::string& name, const std::string& text) {
-        const auto path = dir / name;
+        auto path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

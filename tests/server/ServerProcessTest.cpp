@@ -34,7 +34,7 @@ protected:
     }
 
     // A settings file of the tests' own, so the project's development settings play no part.
-    void WriteSettings(json extra) {
+    void WriteSettings(const json& extra) {
         json settings = {{"payloadKey", kTestKey},
                          {"questionsSeed", (SourceDir() / "config" / "questions_ru.json").string()},
                          {"plausibility", {{"enabled", false}}}};  // scores without runs played

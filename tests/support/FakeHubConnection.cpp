@@ -63,7 +63,7 @@ bool FakeHubConnection::CompleteStart() {
   return true;
 }
 
-bool FakeHubConnection::FailStart(std::string error) {
+bool FakeHubConnection::FailStart(const std::string& error) {
   if (heldStarts_.empty()) {
     return false;
   }

@@ -74,7 +74,7 @@ class FakeHubConnection : public net::HubClient {
   // Hold waits for CompleteStart / FailStart.
   void ScriptStart(Outcome outcome, std::string error = "Connection refused");
   bool CompleteStart();
-  bool FailStart(std::string error = "Connection refused");
+  bool FailStart(const std::string& error = "Connection refused");
   // Stop(): Succeed disconnects (held calls fail); Fail fails the future and
   // leaves the state; Hold waits for CompleteStop.
   void ScriptStop(Outcome outcome, std::string error = "Stop failed");

@@ -47,7 +47,7 @@ class TempFolder {
 };
 
 inline std::filesystem::path ServerBinary() {
-  const auto path = std::filesystem::path(ZUMI_BINARY_DIR) / "server" / "zumi-server";
+  auto path = std::filesystem::path(ZUMI_BINARY_DIR) / "server" / "zumi-server";
   if (!std::filesystem::exists(path)) {
     throw std::runtime_error("build the zumi-server target first: " + path.string());
   }
