@@ -360,7 +360,9 @@ struct ConnectionStyle : InterfaceStyle {
   static constexpr LayoutRect AttentionMark{0, 0, 900, 24};
   static constexpr BoxStyle Reconnect{{150, 320, 600, 160}, Accent};
   static constexpr TextStyle ReconnectIcon{IconSize + 10, Light};
-  static constexpr BoxStyle Marker{{960, 70, 60, 60}, Bad};
+  // In the run strip's lower right corner, under the points to the prize (the run's
+  // score sits above it) and above the menu's start panel.
+  static constexpr BoxStyle Marker{{984, 186, 44, 44}, Bad};
 };
 
 }  // namespace scenes

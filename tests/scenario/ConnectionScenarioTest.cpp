@@ -125,6 +125,32 @@ TEST_F(ConnectionScenarioTest, LostDuringARunShowsNothingUntilTheMenuIsBack) {
   EXPECT_EQ(NoticeShown(), 1);
 }
 
+// The lost-connection marker comes up during a run too (the server let the
+// player in); it sits beside what the strip and the menu show, never over the
+// run's score or the menu's title and drawer.
+TEST_F(ConnectionScenarioTest, TheLostConnectionMarkerCoversNoTextOfTheRunOrTheMenu) {
+  const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const auto rectOf = [&](std::string_view name) {
+    const engine::GameObject* object = scene.Find(name);
+    EXPECT_NE(object, nullptr) << name;
+    return object == nullptr ? engine::Rect{} : object->GetComponent<engine::RectTransform>()->rect();
+  };
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  ASSERT_TRUE(scene.StartRun());
+  scene.hub.Drop();
+  scene.RunFor(1.0f);
+  ASSERT_TRUE(Ui().BedaSinternetom2->activeInHierarchy());
+  const engine::Rect marker = rectOf("BedaSinternetom2");
+  for (const std::string_view covered : std::initializer_list<std::string_view>{"CurrentRatingInGame", "DoHalyavnoyPizzaCountInGame", "VictorineScoreTablerText",
+                                         "PlaceInVictorineZOne", "Playandwinpizza", InterfaceNames::MoreButton}) {
+    SCOPED_TRACE(covered);
+    EXPECT_FALSE(overlap(marker, rectOf(covered)));
+  }
+}
+
 }  // namespace
 
 namespace {
