@@ -3,6 +3,7 @@
 
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -265,6 +266,7 @@ engine::Task<void> GameManager::StartGameFlow() {
     co_return;
   }
   runStarting_ = false;
+  AttemptSpent();
   BeginRun();
   StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
   SetSpeed(kStandardSpeed);
@@ -294,11 +296,16 @@ engine::Task<void> GameManager::RestartGameFlow() {
     co_return;
   }
   runStarting_ = false;
+  AttemptSpent();
   BeginRun();
   StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
   SetSpeed(kStandardSpeed);
   SoundController->PlayRandomMusic();
 }
+
+// The server's count comes again at the run's end; until then (and when the run
+// ends without the server) the menu must not offer the attempt just spent.
+void GameManager::AttemptSpent() { Attempts = std::max<std::int32_t>(0, Attempts - 1); }
 
 void GameManager::BeginRun() {
   ++runSerial_;

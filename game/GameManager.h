@@ -268,6 +268,7 @@ class GameManager : public engine::Component {
   net::HubClient& Hub() const;
   std::string UserJson() const { return user.ToJson(); }
   void PerFrameDisplays();
+  void AttemptSpent();
   void BeginRun();  // the run moves: its attempt is spent
   // Points of runs the server has not confirmed yet (kept across launches).
   void KeepUnsentScore(int total);

@@ -125,6 +125,27 @@ TEST_F(ConnectionScenarioTest, LostDuringARunShowsNothingUntilTheMenuIsBack) {
   EXPECT_EQ(NoticeShown(), 1);
 }
 
+// The menu shows the attempts the player has: the one a run spent is gone from
+// it even when the run ends without the server (no fresh count comes then).
+TEST_F(ConnectionScenarioTest, TheAttemptARunSpentIsGoneFromTheMenuAfterARunEndedOffline) {
+  scene.hub.Answer("GetAttemps", 2);
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);
+  EXPECT_EQ(Ui().AtemmptsInMenu->text, "2 из 5");
+  ASSERT_TRUE(scene.StartRun());
+  EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 1u);
+  scene.hub.Drop();
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
+  ASSERT_TRUE(scene.WaitForResults());
+  ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
+  scene.RunFor(1.0f);
+  EXPECT_TRUE(Ui().ZumiIdle->activeSelf());
+  EXPECT_EQ(Ui().AtemmptsInMenu->text, "1 из 5");
+}
+
 // The lost-connection marker comes up during a run too (the server let the
 // player in); it sits beside what the strip and the menu show, never over the
 // run's score or the menu's title and drawer.

@@ -140,7 +140,7 @@ TEST_F(RunEndScenarioTest, NoAttemptsThenAWatchedVideoStartsTheRun) {
   ASSERT_TRUE(scene.RunUntil([] { return Statistic::isGameStart && Statistic::Speed > 0.0f; }, 3.0f));
   EXPECT_EQ(scene.hub.CountOf("AugmentAttempt"), 1u);
   EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 1u);
-  EXPECT_EQ(GameManager::Attempts, 1);
+  EXPECT_EQ(GameManager::Attempts, 0);  // the video's attempt went into this run
 }
 
 TEST_F(RunEndScenarioTest, RunEndingWhileTheServerIsUnreachableKeepsTheScoreAndShowsAResult) {
