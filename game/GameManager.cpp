@@ -305,7 +305,11 @@ engine::Task<void> GameManager::RestartGameFlow() {
 
 // The server's count comes again at the run's end; until then (and when the run
 // ends without the server) the menu must not offer the attempt just spent.
-void GameManager::AttemptSpent() { Attempts = std::max<std::int32_t>(0, Attempts - 1); }
+// The out-of-attempts panel's video offer follows the count too.
+void GameManager::AttemptSpent() {
+  Attempts = std::max<std::int32_t>(0, Attempts - 1);
+  UIController->CheckForAttemts(AttemptsAdds, MaxAttemptsAdds, Attempts);
+}
 
 void GameManager::BeginRun() {
   ++runSerial_;

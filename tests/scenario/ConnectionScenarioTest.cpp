@@ -146,6 +146,33 @@ TEST_F(ConnectionScenarioTest, TheAttemptARunSpentIsGoneFromTheMenuAfterARunEnde
   EXPECT_EQ(Ui().AtemmptsInMenu->text, "1 из 5");
 }
 
+// The last attempt spent by a run that ended without the server: play opens the
+// out-of-attempts panel with its video offer (the count of video attempts and the
+// line that explains the button), not an empty card.
+TEST_F(ConnectionScenarioTest, TheLastAttemptSpentOfflineLeavesTheVideoOfferOnTheOutOfAttemptsPanel) {
+  scene.hub.Answer("GetAttemps", 1);
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);
+  ASSERT_GT(GameManager::AttemptsAdds, 0);
+  EXPECT_FALSE(Ui().AttemtsOfAddObject->activeSelf());  // an attempt left: no offer
+  ASSERT_TRUE(scene.StartRun());
+  scene.hub.Drop();
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
+  ASSERT_TRUE(scene.WaitForResults());
+  ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
+  scene.RunFor(1.0f);
+  EXPECT_EQ(Ui().AtemmptsInMenu->text, "0 из 5");
+  ASSERT_TRUE(scene.Tap(InterfaceNames::PlayButton));
+  scene.RunFor(1.0f);
+  EXPECT_EQ(Ui().Attempts->TriggerCount("on"), 1);
+  EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 1u);
+  EXPECT_TRUE(Ui().AttemtsOfAddObject->activeSelf());
+  EXPECT_TRUE(Ui().AttemtsOfAddObject2->activeSelf());
+}
+
 // The lost-connection marker comes up during a run too (the server let the
 // player in); it sits beside what the strip and the menu show, never over the
 // run's score or the menu's title and drawer.
