@@ -1,5 +1,7 @@
 #include "engine/Input.h"
 
+#include "engine/Time.h"
+
 namespace engine {
 
 std::array<Input::Button, Input::kKeys> Input::keys_{};
@@ -7,6 +9,20 @@ std::array<Input::Button, Input::kMouseButtons> Input::mouse_{};
 Vector2 Input::pendingMotion_{};
 Vector2 Input::motion_{};
 Vector2 Input::mousePosition_{};
+bool Input::stamped_ = false;
+double Input::stamp_ = 0;
+
+double Input::eventTime() { return stamped_ ? stamp_ : Time::timeAsDouble(); }
+
+Input::EventTime::EventTime(double gameTime) : hadStamp_(stamped_), previous_(stamp_) {
+  stamped_ = true;
+  stamp_ = gameTime;
+}
+
+Input::EventTime::~EventTime() {
+  stamped_ = hadStamp_;
+  stamp_ = previous_;
+}
 
 Input::Button* Input::KeyButton(Key key) {
   const auto index = static_cast<std::size_t>(key);
@@ -113,6 +129,8 @@ void Input::Reset() {
   pendingMotion_ = {};
   motion_ = {};
   mousePosition_ = {};
+  stamped_ = false;
+  stamp_ = 0;
 }
 
 }  // namespace engine

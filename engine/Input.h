@@ -38,6 +38,25 @@ class Input {
   static void FeedMouseMotion(float dx, float dy);  // window pixels, y down
   static void FeedMousePosition(float x, float y);
 
+  // The game time the tap or key being handled was made at. The game reads
+  // taps between frames, but its clocks run in fixed steps, so a tap handled
+  // after a long frame may have been made several steps ago (or, in the
+  // window, part of a step ahead). Without a stamp it is the current time.
+  static double eventTime();
+  // Stamps the taps and keys handled while it lives with the time they were
+  // made at (nested stamps restore the outer one).
+  class EventTime {
+   public:
+    explicit EventTime(double gameTime);
+    ~EventTime();
+    EventTime(const EventTime&) = delete;
+    EventTime& operator=(const EventTime&) = delete;
+
+   private:
+    bool hadStamp_;
+    double previous_;
+  };
+
   static constexpr float kMouseAxisScale = 0.1f;
   static constexpr int kMouseButtons = 3;
 
@@ -65,6 +84,8 @@ class Input {
   static Vector2 pendingMotion_;
   static Vector2 motion_;
   static Vector2 mousePosition_;
+  static bool stamped_;
+  static double stamp_;
 };
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #include "quiz/QuizView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/Animator.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
@@ -124,6 +126,39 @@ void QuizView::RedText() { Paint(TextTable, Red); }
 void QuizView::ResetTime() {
   TimeForQuestion = QuestionSeconds;
   timerIsOn_ = true;
+  timerSampleCount_ = 0;
+  RecordTimer();
+}
+
+void QuizView::RecordTimer() {
+  timerSamples_[timerSampleNext_] = {engine::Time::fixedTime(), TimeForQuestion};
+  timerSampleNext_ = (timerSampleNext_ + 1) % kTimerSamples;
+  timerSampleCount_ = std::min(timerSampleCount_ + 1, kTimerSamples);
+}
+
+float QuizView::TimeLeftAt(double gameTime) const {
+  if (timerSampleCount_ == 0) return DeltaTime;
+  // Step times are sums of floats: a tap made on a step's end counts that step.
+  constexpr double kTolerance = 1e-6;
+  auto sample = [this](std::size_t back) {  // 0: the latest
+    return timerSamples_[(timerSampleNext_ + kTimerSamples - 1 - back) % kTimerSamples];
+  };
+  const TimerSample latest = sample(0);
+  if (gameTime + kTolerance >= latest.at) {
+    // Made after the last step run (the window reads taps before the frame's
+    // steps): the steps it is ahead by, at the present speed. Steps already
+    // run without the timer (no question on) do not count.
+    const double step = engine::Time::fixedDeltaTime();
+    const double from = std::max(latest.at, engine::Time::fixedTime());
+    const double ahead = std::max(0.0, std::floor((gameTime - from) / step + kTolerance));
+    const double left = latest.timeForQuestion - ahead * step * shared::Statistic::Speed / StandardSpeed;
+    return std::max(static_cast<float>(left), 0.0f);
+  }
+  for (std::size_t back = 1; back < timerSampleCount_; ++back) {
+    const TimerSample earlier = sample(back);
+    if (gameTime + kTolerance >= earlier.at) return std::max(earlier.timeForQuestion, 0.0f);
+  }
+  return std::max(sample(timerSampleCount_ - 1).timeForQuestion, 0.0f);
 }
 
 void QuizView::QuestinIsTrueOn() { QuestionIsOn = true; }
@@ -133,11 +168,13 @@ void QuizView::QuestinIsTrueOff() { QuestionIsOn = false; }
 void QuizView::CalcTime() {
   TimeForQuestion -= engine::Time::deltaTime() * shared::Statistic::Speed / StandardSpeed;
   DeltaTime = std::max(TimeForQuestion, 0.0f);
+  RecordTimer();
   // Repeats every step until the timer stops: no tap can come in late.
   if (DeltaTime <= 0.0f && UIController != nullptr) UIController->AnswerButtonsInteratbleOff();
 }
 
 void QuizView::OnAnswerTapped(engine::Button& button) {
+  if (QuestionIsOn && timerIsOn_) DeltaTime = TimeLeftAt(engine::Input::eventTime());
   if (IsRightAnswer(AnswerTextOf(button))) {
     CorrectAnswer.Raise(DeltaTime);
     isCorrectAnswer_ = true;

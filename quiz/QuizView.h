@@ -4,6 +4,8 @@
 // controller how it went, and colours the buttons when the runner reaches the
 // question's check zone.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,18 @@ class QuizView : public engine::Component {
   bool IsRightAnswer(const std::string& text) const;
   static void Paint(const engine::GameObject* object, engine::Color color);
 
+  // The timer after each of its last fixed steps, so that a tap counts the
+  // time left at the step it was made in, not at the frame it was read in.
+  struct TimerSample {
+    double at = 0;  // game time at the end of the step
+    float timeForQuestion = 0;
+  };
+  static constexpr std::size_t kTimerSamples = 64;  // more than the steps of the longest frame
+  void RecordTimer();
+  float TimeLeftAt(double gameTime) const;
+  std::array<TimerSample, kTimerSamples> timerSamples_{};
+  std::size_t timerSampleCount_ = 0;
+  std::size_t timerSampleNext_ = 0;
   std::optional<bool> isCorrectAnswer_;
   bool timerIsOn_ = true;
 };

@@ -3,11 +3,10 @@
 // same questions, jumps, crash and score.
 //
 // The question's clock runs in the engine's fixed steps, from the step in
-// which the question came. A tap is read in the frame it lands in, so at 30
-// frames a second (two steps a frame) it may count one step (1/60 s) later
-// than at 60 or 144: 1/60 s x the coefficient (at most 5) less, under 0.1
-// point an answer. The taps below leave the run's total far enough from a
-// whole number for that never to change the score shown.
+// which the question came. A tap is read at the end of the frame it lands in,
+// but it carries the time it was made at (Input::EventTime), and the quiz
+// counts the time left at that step: the same taps give the same answer times,
+// to the step, at any frame rate, also when a long frame holds a tap back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "game/GameManager.h"
@@ -45,6 +45,7 @@ struct Frames {
   float dt;
   int longEvery;        // every so many frames one of the engine's cap (0: never), unless a tap is due in it
   bool longAtTheCheck;  // a long frame that starts just before a check zone reaches the runner at speed 9
+  bool longOverTaps = false;  // a long frame over every tap: the tap is read up to 1/3 s after it was made
 };
 
 // What a run came to.
@@ -115,11 +116,14 @@ Outcome PlayRun(const Frames& frames, const std::vector<Answer>& answers) {
       const Answer& next = answers[static_cast<std::size_t>(answered)];
       tapAt = askedAt + next.after;
       if (engine::Time::timeAsDouble() + 1e-6 >= tapAt) {
-        if (next.tap == Tap::Right) {
-          outcome.points = scene.quizView()->DeltaTime * scene.quiz()->Coefficient + outcome.points;
-        }
+        const float coefficient = scene.quiz()->Coefficient;
         if (next.tap != Tap::None) {
+          // The frame that ends here may have begun before the tap was made.
+          const engine::Input::EventTime made(tapAt);
           EXPECT_TRUE(scene.TapAnswer(next.tap == Tap::Right)) << "question " << seen;
+        }
+        if (next.tap == Tap::Right) {
+          outcome.points = scene.quizView()->DeltaTime * coefficient + outcome.points;
         }
         ++answered;
         tapAt = -1;
@@ -131,7 +135,8 @@ Outcome PlayRun(const Frames& frames, const std::vector<Answer>& answers) {
     const float ahead = NearestCheckAhead(scene);
     // Zone and runner overlap over 3 units of travel; a capped frame at speed 9 carries 3.6.
     const bool atTheCheck = frames.longAtTheCheck && Statistic::Speed == 9.0f && ahead > 1.5f && ahead < 2.1f;
-    if (!tapInside && (atTheCheck || (frames.longEvery > 0 && frame % frames.longEvery == 0))) {
+    if ((tapInside && frames.longOverTaps) ||
+        (!tapInside && (atTheCheck || (frames.longEvery > 0 && frame % frames.longEvery == 0)))) {
       step = cap;
       ++outcome.longFrames;
       outcome.longFramesAtACheck += atTheCheck ? 1 : 0;
@@ -154,6 +159,7 @@ const Frames kFrameRates[] = {
     {"60 fps with long frames", 1.0f / 60.0f, 97, true},
     {"144 fps with long frames", 1.0f / 144.0f, 233, true},
     {"30 fps with long frames", 1.0f / 30.0f, 41, true},
+    {"60 fps with a long frame over every tap", 1.0f / 60.0f, 0, false, true},
 };
 
 void ExpectTheSameAtEveryFrameRate(const std::vector<Answer>& answers, const std::vector<std::string>& states) {
@@ -171,7 +177,7 @@ void ExpectTheSameAtEveryFrameRate(const std::vector<Answer>& answers, const std
     EXPECT_EQ(other.states, at60.states) << other.Describe();
     EXPECT_EQ(other.deaths, 1);
     EXPECT_EQ(other.score, at60.score) << other.Describe() << " / at 60 fps " << at60.Describe();
-    EXPECT_NEAR(other.points, at60.points, 0.1f * static_cast<float>(rightAnswers));
+    EXPECT_NEAR(other.points, at60.points, 1e-3f * static_cast<float>(rightAnswers)) << other.Describe();
     EXPECT_EQ(other.bestScore, other.score);
     EXPECT_EQ(other.setScores, at60.setScores);
     if (frames.longAtTheCheck) {
