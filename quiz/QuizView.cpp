@@ -138,25 +138,26 @@ void QuizView::RecordTimer() {
 
 float QuizView::TimeLeftAt(double gameTime) const {
   if (timerSampleCount_ == 0) return DeltaTime;
-  // Step times are sums of floats: a tap made on a step's end counts that step.
-  constexpr double kTolerance = 1e-6;
+  // Step times are sums of float steps and drift from a tap's time by far less
+  // than this share of a step: a tap made on a step's end counts that step.
+  const double step = engine::Time::fixedDeltaTime();
+  const double tolerance = step / 100.0;
   auto sample = [this](std::size_t back) {  // 0: the latest
     return timerSamples_[(timerSampleNext_ + kTimerSamples - 1 - back) % kTimerSamples];
   };
   const TimerSample latest = sample(0);
-  if (gameTime + kTolerance >= latest.at) {
+  if (gameTime + tolerance >= latest.at) {
     // Made after the last step run (the window reads taps before the frame's
     // steps): the steps it is ahead by, at the present speed. Steps already
     // run without the timer (no question on) do not count.
-    const double step = engine::Time::fixedDeltaTime();
     const double from = std::max(latest.at, engine::Time::fixedTime());
-    const double ahead = std::max(0.0, std::floor((gameTime - from) / step + kTolerance));
+    const double ahead = std::max(0.0, std::floor((gameTime + tolerance - from) / step));
     const double left = latest.timeForQuestion - ahead * step * shared::Statistic::Speed / StandardSpeed;
     return std::max(static_cast<float>(left), 0.0f);
   }
   for (std::size_t back = 1; back < timerSampleCount_; ++back) {
     const TimerSample earlier = sample(back);
-    if (gameTime + kTolerance >= earlier.at) return std::max(earlier.timeForQuestion, 0.0f);
+    if (gameTime + tolerance >= earlier.at) return std::max(earlier.timeForQuestion, 0.0f);
   }
   return std::max(sample(timerSampleCount_ - 1).timeForQuestion, 0.0f);
 }

@@ -14,6 +14,7 @@
 #include "engine/Animator.h"
 #include "engine/AudioBackend.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -155,6 +156,44 @@ TEST_F(QuizViewTest, ARightTapPassesTheTimeLeftAndStopsTheBar) {
   RunFor(1.0f);
   EXPECT_EQ(rig.slider->value, frozen);
   EXPECT_EQ(rig.view->SendScore(), rights[0]);
+}
+
+TEST_F(QuizViewTest, ATapCountsTheTimeLeftWhenItWasMadeAtAnyFrameRate) {
+  // A tap made 1.2 s into the question, read at the end of the frame it fell
+  // in (for a long frame, up to 1/3 s later), or before the frame's steps ran
+  // (the window reads taps ahead of the frame).
+  struct Case {
+    const char* name;
+    float dt;
+    float readAfter;  // seconds of frames run before the tap is read
+  };
+  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 1.2f},      {"30 fps", 1.0f / 30.0f, 1.2f + 1.0f / 60.0f},
+                        {"144 fps", 1.0f / 144.0f, 1.2f},    {"a long frame", 1.0f / 3.0f, 1.0f + 1.0f / 3.0f},
+                        {"read ahead", 1.0f / 60.0f, 1.0f}};
+  const float expected = 14.0f - 1.2f;  // at speed 3 the clock runs at its own pace
+  engine::Engine::Tick(0.0f);            // the view starts, so its fixed steps run
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rights.clear();
+    rig.Show("Столица Италии?", {"Рим", "Милан", "Турин"});
+    Statistic::Speed = 3.0f;
+    const double shownAt = engine::Time::fixedTime();
+    RunFor(c.readAfter, c.dt);
+    {
+      const engine::Input::EventTime made(shownAt + 1.2);
+      rig.view->OnAnswerTapped(rig.ButtonShowing("Рим"));
+    }
+    ASSERT_EQ(rights.size(), 1u);
+    EXPECT_NEAR(rights[0], expected, 1e-3f);
+  }
+  // Without a stamp a tap counts when it is read, as before.
+  rights.clear();
+  rig.Show("Столица Италии?", {"Рим", "Милан", "Турин"});
+  Statistic::Speed = 3.0f;
+  RunFor(1.0f + 1.0f / 3.0f, 1.0f / 3.0f);
+  rig.view->OnAnswerTapped(rig.ButtonShowing("Рим"));
+  ASSERT_EQ(rights.size(), 1u);
+  EXPECT_NEAR(rights[0], 14.0f - (1.0f + 1.0f / 3.0f), 1e-3f);
 }
 
 TEST_F(QuizViewTest, AWrongTapRaisesInCorrectAnswerAndMarksFalse) {
