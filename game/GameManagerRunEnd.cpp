@@ -133,6 +133,9 @@ engine::Task<void> GameManager::RunDeathFlow() {
   } else if (encrypted && allScore != Prefs::GetInt(kAllScoreKey)) {
     encrypted = EncryptString(key, std::to_string(Prefs::GetInt(kAllScoreKey)));  // the period turned meanwhile
   }
+  if (temp > 0) {
+    ui.PositionCount(temp);  // the last known place, until the submissions bring a fresh one
+  }
   if (encrypted && connected() && score >= Prefs::GetInt(kBestScoreKey)) {
     co_await Guarded("run end: first submission", FirstSubmission(*encrypted, pointsToPrize));
   }

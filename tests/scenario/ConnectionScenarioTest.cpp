@@ -173,6 +173,22 @@ TEST_F(ConnectionScenarioTest, TheLastAttemptSpentOfflineLeavesTheVideoOfferOnTh
   EXPECT_TRUE(Ui().AttemtsOfAddObject2->activeSelf());
 }
 
+// A run that ends without the server after a fresh launch shows the place the
+// player last had (from the connection), not an empty place line.
+TEST_F(ConnectionScenarioTest, ARunEndedOfflineShowsTheLastKnownPlaceOnItsResults) {
+  scene.hub.Answer("GetRating", 7);
+  Load();
+  ASSERT_TRUE(scene.OpenMenu());
+  scene.RunFor(0.5f);
+  ASSERT_TRUE(scene.StartRun());
+  scene.hub.Drop();
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+  ASSERT_TRUE(scene.TapAnswer(false));
+  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
+  ASSERT_TRUE(scene.WaitForResults());
+  EXPECT_EQ(Ui().PositionCountResult->text, "7");
+}
+
 // The lost-connection marker comes up during a run too (the server let the
 // player in); it sits beside what the strip and the menu show, never over the
 // run's score or the menu's title and drawer.
