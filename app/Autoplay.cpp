@@ -111,7 +111,8 @@ bool Autoplayer::TapNamed(const engine::GameObject* within, std::string_view nam
   } else {
     for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
       for (const auto& root : scene->roots()) {
-        if ((found = FindUsable(*root, name)) != nullptr) break;
+        found = FindUsable(*root, name);
+        if (found != nullptr) break;
       }
       if (found != nullptr) break;
     }
@@ -325,7 +326,8 @@ void Autoplayer::Frame() {
     }
     const engine::GameObject* play = nullptr;
     for (const auto& root : engine::SceneManager::GetActiveScene().roots()) {
-      if ((play = FindUsable(*root, "PlayButton")) != nullptr) break;
+      play = FindUsable(*root, "PlayButton");
+      if (play != nullptr) break;
     }
     if (play == nullptr) {
       return;  // the menu is not ready for a start yet

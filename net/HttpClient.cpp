@@ -45,7 +45,7 @@ class HttpClient::Impl {
     thread_.join();
   }
 
-  engine::Future<HttpResponse> Get(std::string url) {
+  engine::Future<HttpResponse> Get(const std::string& url) {
     engine::Promise<HttpResponse> promise;
     auto parsed = ParseUrl(url);
     if (!parsed) {

@@ -129,7 +129,7 @@ void HubLink::BeginClose() {
   });
 }
 
-void HubLink::Stop(engine::Promise<void> promise) {
+void HubLink::Stop(const engine::Promise<void>& promise) {
   stopPromises_.push_back(promise);
   if (ended_) {
     CompleteStops();

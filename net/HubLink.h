@@ -72,7 +72,7 @@ class HubLink {
   void Handle(const std::string& record);
   void Complete(const nlohmann::json& message);
   void Send(const std::string& id, const std::string& method, std::string frame,
-            engine::Promise<nlohmann::json> promise);
+            const engine::Promise<nlohmann::json>& promise);
   void Enqueue(std::string frame);
   void KickWriter();
   boost::asio::awaitable<void> WriteLoop();
@@ -81,7 +81,7 @@ class HubLink {
 
   // The end (HubLink.cpp).
   void BeginClose();
-  void Stop(engine::Promise<void> promise);
+  void Stop(const engine::Promise<void>& promise);
   void Drop(const std::string& reason);
   void Finish(const std::string& failure);
   void CompleteStops();

@@ -100,7 +100,7 @@ void HubLink::Complete(const json& message) {
   }
 }
 
-void HubLink::Send(const std::string& id, const std::string& method, std::string frame, engine::Promise<json> promise) {
+void HubLink::Send(const std::string& id, const std::string& method, std::string frame, const engine::Promise<json>& promise) {
   if (!connected_ || closing_) {
     promise.SetError(NotConnectedError(method));
     return;

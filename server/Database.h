@@ -33,8 +33,7 @@ public:
     // The players other servers on the same database write (server/ChangeFeed.h), handed to
     // `handler` from the feed's own thread; nullptr when no other server can write (a SQLite
     // file, which one server holds).
-    virtual std::unique_ptr<ChangeFeed> OpenChangeFeed(ChangeFeed::Handler handler) {
-        (void)handler;
+    virtual std::unique_ptr<ChangeFeed> OpenChangeFeed(ChangeFeed::Handler /*handler*/) {  // NOLINT(performance-unnecessary-value-param): the feed keeps it
         return nullptr;
     }
     // Where it is, for the log and messages: never a password.

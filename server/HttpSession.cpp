@@ -117,7 +117,7 @@ std::shared_ptr<HttpSession::Response> HttpSession::MakeText(int status, std::st
     return response;
 }
 
-void HttpSession::Reply(std::shared_ptr<Response> response) {
+void HttpSession::Reply(const std::shared_ptr<Response>& response) {
     http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
         if (ec) return;
         if (response->keep_alive()) self->Read();

@@ -31,7 +31,7 @@ private:
     void Upgrade(Request request);
     int StatusOfBrokenRequest(boost::beast::error_code ec) const;
     static std::shared_ptr<Response> MakeText(int status, std::string body, bool keepAlive);
-    void Reply(std::shared_ptr<Response> response);
+    void Reply(const std::shared_ptr<Response>& response);
     void Shutdown();
     void Drain();
 

@@ -121,7 +121,7 @@ InvocationOutcome Failure(std::string text) {
 }
 
 // A change that could not be stored: its details stay in the log.
-InvocationOutcome StoreFailure(const std::string& name, std::exception_ptr error) {
+InvocationOutcome StoreFailure(const std::string& name, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const HubError& e) {
@@ -188,7 +188,7 @@ std::optional<InvocationOutcome> HubMethods::Run(const std::string& target, cons
                        " argument(s) but target expects " + std::to_string(method->argumentCount) + ".");
     Written done;
     if (method->changes) {
-        done = [shared, metrics = metrics_, name](std::exception_ptr error) {
+        done = [shared, metrics = metrics_, name](const std::exception_ptr& error) {
             InvocationOutcome& outcome = shared->written;
             if (error) outcome = StoreFailure(name, error);
             if (shared->second.exchange(true)) {

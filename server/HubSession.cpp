@@ -193,7 +193,7 @@ void HubSession::OnHubMessage(std::string_view record, Output& out) {
             if (!later_) return complete(methods_.Invoke(message.target, message.arguments));
             const auto now = methods_.Invoke(
                 message.target, message.arguments,
-                [send = later_, hasId, id = message.invocationId](InvocationOutcome outcome) {
+                [send = later_, hasId, id = message.invocationId](const InvocationOutcome& outcome) {
                     if (!hasId) return;
                     std::string frame;
                     AppendCompletion(frame, id, outcome);

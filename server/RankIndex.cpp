@@ -136,7 +136,7 @@ void RankIndex::Set(int64_t playerId, int64_t score, int64_t reachedAtMs) {
     tree_->ordered.insert(key);
 }
 
-void RankIndex::Load(std::vector<Loaded> players) {
+void RankIndex::Load(const std::vector<Loaded>& players) {
     Clear();
     // After a period's end most players share one key, (0, the end's time): they go in the band,
     // not the tree, so a start-up then builds a small tree.

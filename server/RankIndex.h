@@ -33,7 +33,7 @@ public:
     };
     // Replaces the whole index with these players (ids distinct), as Set of each would, but
     // in the tree's order: a million players in a fraction of the time of one Set each.
-    void Load(std::vector<Loaded> players);
+    void Load(const std::vector<Loaded>& players);
     void Remove(int64_t playerId);
     void Clear();
     // Every player now has score 0, reached at `reachedAtMs`, as Set of each would. Returns the

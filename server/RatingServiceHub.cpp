@@ -71,7 +71,7 @@ void RatingService::Change(Written done, F&& change) {
     std::shared_ptr<std::promise<void>> written;
     if (!done) {
         written = std::make_shared<std::promise<void>>();
-        done = [written](std::exception_ptr error) {
+        done = [written](const std::exception_ptr& error) {
             if (error) written->set_exception(error);
             else written->set_value();
         };

@@ -252,9 +252,10 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   }
   g.EnableVertexAttribArray(0);
   g.EnableVertexAttribArray(1);
-  g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<const void*>(0));
+  // GL takes an offset into the bound buffer in the place of a pointer.
+  g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
   g.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
-                        reinterpret_cast<const void*>(offsetof(WorldVertex, r)));
+                        reinterpret_cast<const void*>(offsetof(WorldVertex, r)));  // NOLINT(performance-no-int-to-ptr)
 
   g.Enable(GL_DEPTH_TEST);
   g.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -19,7 +19,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
-struct _TTF_Font;
+struct _TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf names its font so
 
 namespace engine::sdl {
 

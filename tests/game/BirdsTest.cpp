@@ -45,7 +45,7 @@ class BirdsTest : public showcasetest::ShowcaseTest {
     auto& object = GameObject::Create(name);
     object.transform().SetPosition(start);
     auto& bird = object.AddComponent<Bird>();
-    bird.WayPoints = std::move(course);
+    bird.WayPoints = course;
     return bird;
   }
 

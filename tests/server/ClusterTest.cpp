@@ -54,7 +54,7 @@ protected:
         url = pg->CreateDatabase("tournament");
     }
 
-    void WriteSettings(json extra = json::object()) {
+    void WriteSettings(const json& extra = json::object()) {
         json settings = {{"payloadKey", kTestKey},
                          {"plausibility", {{"enabled", false}}},  // scores without runs played
                          {"hub", {{"tokenSecret", kTokenSecret}}},

@@ -131,7 +131,7 @@ protected:
 // One connection's protocol with completions that come later collected as they arrive.
 struct Connection {
     Connection(const server::HubMethods& methods)
-        : session(methods, 32768, [this](std::string frame) {
+        : session(methods, 32768, [this](const std::string& frame) {
               const std::lock_guard lock(mutex);
               later.push_back(json::parse(frame.substr(0, frame.size() - 1)));
               arrived.notify_all();

@@ -46,7 +46,7 @@ T RunFor(asio::io_context& io, asio::awaitable<T> work, std::chrono::millisecond
     std::optional<T> result;
     std::exception_ptr failure;
     bool done = false;
-    asio::co_spawn(io, std::move(work), [&](std::exception_ptr error, T value) {
+    asio::co_spawn(io, std::move(work), [&](const std::exception_ptr& error, T value) {
         done = true;
         failure = error;
         if (!error) result = std::move(value);
@@ -186,7 +186,7 @@ nlohmann::json HubTestClient::Invoke(const std::string& method, const nlohmann::
     socket_->Send(nlohmann::json{{"type", 1}, {"invocationId", id}, {"target", method}, {"arguments", arguments}}.dump() +
                   "\x1e");
     while (const auto message = socket_->Read()) {
-        const auto record = nlohmann::json::parse(message->substr(0, message->find('\x1e')));
+        auto record = nlohmann::json::parse(message->substr(0, message->find('\x1e')));
         if (record.value("type", 0) == 3 && record.value("invocationId", "") == id) return record;
     }
     throw std::runtime_error("the connection closed before the completion of " + method);

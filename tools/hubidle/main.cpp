@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   int probeFailures = 0;
   for (int p = 0; p < options.probes; ++p) {
     asio::io_context io(1);
-    asio::co_spawn(io, Probe(options, p, millis), [&](std::exception_ptr e) {
+    asio::co_spawn(io, Probe(options, p, millis), [&](const std::exception_ptr& e) {
       if (e) ++probeFailures;
     });
     io.run();

@@ -30,7 +30,7 @@ struct BlockingHubClient::Impl {
         if (broken) throw std::runtime_error("the hub connection has failed before");
         std::optional<T> result;
         std::exception_ptr failure;
-        asio::co_spawn(io, std::move(work), [&](std::exception_ptr e, T value) {
+        asio::co_spawn(io, std::move(work), [&](const std::exception_ptr& e, T value) {
             if (e) failure = e;
             else result = std::move(value);
         });

@@ -310,7 +310,7 @@ Report RunLoad(const Options& options, std::ostream* progress) {
     } tearDown{connections, contexts};
 
     const auto stall = Millis(options.timeoutSeconds);
-    auto ignore = [](std::exception_ptr) {};
+    auto ignore = [](const std::exception_ptr&) {};
 
     // Set up.
     const auto setupStart = Clock::now();

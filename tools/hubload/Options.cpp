@@ -125,7 +125,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::opt
             options.seed = static_cast<uint64_t>(WholeNumber(argument, value(), 0, 999999999999LL));
         } else if (argument == "--json") {
             options.json = true;
-        } else if (argument.rfind("-", 0) == 0) {
+        } else if (argument.rfind('-', 0) == 0) {
             throw OptionError("unknown option " + argument);
         } else if (url) {
             throw OptionError("give one target URL; got '" + *url + "' and '" + argument + "'");
