@@ -189,6 +189,7 @@ void Game::OpenDisplay() {
   try {
     display_ = std::make_unique<engine::sdl::Display>(o);
     pump_ = std::make_unique<engine::sdl::EventPump>(*display_);
+    pump_->SetClockRate(options_.speed.value_or(1.0));
     windowed_ = true;
   } catch (const engine::sdl::DisplayError& e) {
     std::cerr << "zumi: no window (" << e.what() << "), running headless\n";

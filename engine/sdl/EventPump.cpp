@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/Selectable.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/sdl/Display.h"
 #include "engine/sdl/UiRenderer.h"
@@ -84,11 +87,24 @@ Vector2 EventPump::ToReference(Vector2 windowPixels) const {
 }
 
 void EventPump::Poll() {
+  const std::uint32_t now = SDL_GetTicks();
+  polling_ = true;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     Handle(event);
   }
+  polling_ = false;
+  lastPollTicks_ = now == 0 ? 1 : now;
   SyncTextInput();
+}
+
+std::optional<double> EventPump::MadeAt(std::uint32_t eventTicks) const {
+  if (!polling_ || lastPollTicks_ == 0) return std::nullopt;
+  // An event older than the last poll (queued before it) counts at the last frame's time;
+  // the wait is capped as the engine caps a frame.
+  const double waited = eventTicks > lastPollTicks_ ? (eventTicks - lastPollTicks_) / 1000.0 : 0.0;
+  const double ahead = std::min(waited * clockRate_, static_cast<double>(Time::maximumDeltaTime()));
+  return Time::timeAsDouble() + ahead * Time::timeScale();
 }
 
 void EventPump::Handle(const SDL_Event& event) {
@@ -120,10 +136,13 @@ void EventPump::Handle(const SDL_Event& event) {
                   {static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)});
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
+      std::optional<Input::EventTime> made;
+      if (const auto madeAt = MadeAt(event.button.timestamp)) made.emplace(*madeAt);
       MouseButton(MouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
                   {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
       break;
+    }
     case SDL_KEYDOWN:
       KeyDown(event.key.keysym.scancode, event.key.repeat != 0, (event.key.keysym.mod & KMOD_CTRL) != 0);
       break;

@@ -4,6 +4,8 @@
 // clicks on the interface through the engine's tap routing (a press and a release on
 // the same control); typed text into the focused input field; resizing; closing.
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Input.h"
@@ -28,8 +30,13 @@ class EventPump {
   EventPump(const EventPump&) = delete;
   EventPump& operator=(const EventPump&) = delete;
 
-  // Handles every waiting event; call once a frame, before the engine's tick.
+  // Handles every waiting event; call once a frame, before the engine's tick. A button
+  // event carries the game time it was made at (Input::eventTime): the last frame's time
+  // plus the wall time since the last poll, so a tap counts when it was made, not when
+  // the next frame reads it.
   void Poll();
+  // Game seconds a wall second (the game's --speed); 1 by default.
+  void SetClockRate(double gameSecondsPerSecond) { clockRate_ = gameSecondsPerSecond; }
   // Handles one event (tests feed their own).
   void Handle(const SDL_Event& event);
   // The window was closed.
@@ -62,8 +69,15 @@ class EventPump {
  private:
   Vector2 ToReference(Vector2 windowPixels) const;
 
+  // The game time a button event of this poll was made at; nullopt outside Poll or before
+  // the first poll (no wall time to count from).
+  std::optional<double> MadeAt(std::uint32_t eventTicks) const;
+
   Display& display_;
   Selectable* pressed_ = nullptr;
+  bool polling_ = false;
+  std::uint32_t lastPollTicks_ = 0;
+  double clockRate_ = 1.0;
   bool closeRequested_ = false;
   bool textInputOn_ = false;
 };

@@ -2,9 +2,12 @@
 // engine's routing, typed text in both alphabets reaches the focused field, the game's
 // keys and the mouse reach the engine's input.
 
+#include <SDL.h>
+
 #include <string>
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/InputField.h"
 #include "engine/UI.h"
 #include "engine/sdl/EventPump.h"
@@ -61,6 +64,39 @@ TEST_F(EventPumpTest, APressAndReleaseOnAButtonClicksItOnce) {
   pump->PointerUp(At(510, 905));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(pump->pressed(), nullptr);
+}
+
+// A tap counts when it was made: the next frame reads it, but it carries the last frame's
+// time plus the wall time since that frame's poll (capped as a frame is), so the quiz's
+// answer time does not depend on the frame rate.
+TEST_F(EventPumpTest, ATapCarriesTheGameTimeItWasMadeAt) {
+  auto& canvas = Canvas();
+  int clicks = 0;
+  auto& button = MakeButton(canvas, "Answer", 300, 800, clicks);
+  double madeAt = -1;
+  button.onClick += [&madeAt] { madeAt = engine::Input::eventTime(); };
+  // The offscreen picture needs no SDL; the window's event queue does.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  struct Events {
+    ~Events() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+  } events;
+  pump->Poll();  // the frame before the tap
+  const double frameTime = engine::Time::timeAsDouble();
+  SDL_Delay(200);
+  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = static_cast<Sint32>(At(500, 900).x);
+    event.button.y = static_cast<Sint32>(At(500, 900).y);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  pump->Poll();
+  ASSERT_EQ(clicks, 1);
+  EXPECT_GE(madeAt, frameTime + 0.19) << "made 0.2 s after the last frame's poll";
+  EXPECT_LE(madeAt, frameTime + engine::Time::maximumDeltaTime() + 1e-9) << "capped as a frame is";
+  EXPECT_EQ(engine::Input::eventTime(), engine::Time::timeAsDouble()) << "no stamp outside the tap";
 }
 
 TEST_F(EventPumpTest, ReleasingAwayFromTheButtonDoesNotClickIt) {
