@@ -57,6 +57,7 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
     hooks.changedElsewhere = [this](Store& s) { OnChangedElsewhere(s); };
     hooks.periodEndedElsewhere = [this](Store& s) { OnPeriodEndedElsewhere(s); };
     hooks.playerChangedElsewhere = [this](Store& s, int64_t id) { OnPlayerChangedElsewhere(s, id); };
+    hooks.playerRegisteredElsewhere = [this](PlayerRecord stored) { OnPlayerRegisteredElsewhere(std::move(stored)); };
     writer_ = std::make_unique<StoreWriter>(*store_, std::move(hooks));
     {
         const std::unique_lock lock(mutex_);

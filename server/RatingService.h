@@ -199,6 +199,7 @@ private:
     // On the writer's thread: a write of the player was refused (another server wrote it since);
     // the stored record replaces ours, whatever we changed in it meanwhile.
     void OnPlayerChangedElsewhere(Store& store, int64_t playerId);
+    void OnPlayerRegisteredElsewhere(PlayerRecord stored);
     // The player's stored record when it is newer than ours (a shared database; no lock held).
     void CatchUp(const std::string& guid);
     // A new player's id: from this server's own count, or on a shared database from a block

@@ -111,6 +111,16 @@ void RatingService::OnPlayerChangedElsewhere(Store& store, int64_t playerId) {
     TakeStoredPlayersLocked(one, false);
 }
 
+// Another server registered the same guid first: its row (another id) replaces the one our
+// Registration made, which was never stored.
+void RatingService::OnPlayerRegisteredElsewhere(PlayerRecord stored) {
+    std::vector<PlayerRecord> one;
+    one.push_back(std::move(stored));
+    const std::unique_lock lock(mutex_);
+    if (const auto held = players_.find(one.front().guid); held != players_.end()) held->second.record.version = -1;
+    TakeStoredPlayersLocked(one, false);
+}
+
 int64_t RatingService::NextPlayerIdLocked() {
     constexpr int64_t kBlock = 1000;  // the database's id sequence counts in these steps
     if (!sharesDatabase_) return nextPlayerId_++;

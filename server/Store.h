@@ -72,6 +72,13 @@ struct PlayerChangedElsewhere : StoreError {
     int64_t playerId;
 };
 
+// A new player's write refused because another server on the same database registered a player
+// with the same guid meanwhile: nothing of its commit was written. Which of the commit's new
+// players lost is for the caller to find (the stored guids).
+struct PlayerRegisteredElsewhere : StoreError {
+    using StoreError::StoreError;
+};
+
 // A rollover refused because another server on the same database already ended the period
 // (its new period is the one recorded): nothing was written. The rules take that server's
 // outcome (its winner, the zeroed scores) from the store.

@@ -104,6 +104,28 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
     auto pause = std::chrono::milliseconds(10);
     int failures = 0;
     const auto started = std::chrono::steady_clock::now();
+    // A commit that failed is tried again after a pause that grows; true when the server stops
+    // meanwhile.
+    auto failed = [&](const std::exception& e) {
+        if (failures++ == 0)
+            ServerLog::Error(std::string("storing ") + std::to_string(writes.size()) +
+                             " writes failed; trying again until it works: " + e.what());
+        {
+            std::unique_lock lock(mutex_);
+            healthy_ = false;
+            // A server that stops gives up: what was not stored is not answered either.
+            if (wake_.wait_for(lock, pause, [this] { return stopping_; })) {
+                const auto error = std::make_exception_ptr(StoreError("the server stopped before storing"));
+                lock.unlock();
+                for (PendingWrite& pending : batch)
+                    if (pending.done) pending.done(error);
+                batch.clear();
+                return true;
+            }
+        }
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+        return false;
+    };
     for (;;) {
         try {
             if (!writes.empty()) store_.Commit(writes);
@@ -115,25 +137,22 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
             const auto error = std::make_exception_ptr(
                 HubError("The player's record changed on another server at the same moment; nothing was changed. "
                          "Try again."));
-            std::vector<StoreWrite> kept;
-            std::vector<PendingWrite> keptBatch;
-            for (PendingWrite& pending : batch) {
-                const auto* player = pending.write ? std::get_if<PlayerWrite>(&*pending.write) : nullptr;
-                if (player && !player->insert && player->player.id == e.playerId) {
-                    if (pending.done) pending.done(error);
-                    continue;
-                }
-                if (pending.write) kept.push_back(*pending.write);
-                keptBatch.push_back(std::move(pending));
-            }
-            batch.swap(keptBatch);
-            writes.swap(kept);
+            for (Written& done : TakeOut(batch, writes, [&](const StoreWrite& write) {
+                     const auto* player = std::get_if<PlayerWrite>(&write);
+                     return player && !player->insert && player->player.id == e.playerId;
+                 }))
+                if (done) done(error);
             try {
                 if (hooks_.playerChangedElsewhere) hooks_.playerChangedElsewhere(store_, e.playerId);
             } catch (const std::exception& taken) {
                 ServerLog::Error(std::string("taking a player another server wrote failed: ") + taken.what());
             }
             continue;
+        } catch (const PlayerRegisteredElsewhere& e) {
+            // The same guid registered on another server at the same moment: ours leave the batch
+            // and the rest is tried again at once. If none is found stored, it is an error as any.
+            if (TakeOutLostRegistrations(batch, writes)) continue;
+            if (failed(e)) return;
         } catch (const PeriodEndedElsewhere&) {
             // Only a period's end, alone in its commit, is refused so: take the other's instead.
             try {
@@ -143,23 +162,7 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
             }
             break;
         } catch (const std::exception& e) {
-            if (failures++ == 0)
-                ServerLog::Error(std::string("storing ") + std::to_string(writes.size()) +
-                                 " writes failed; trying again until it works: " + e.what());
-            {
-                std::unique_lock lock(mutex_);
-                healthy_ = false;
-                // A server that stops gives up: what was not stored is not answered either.
-                if (wake_.wait_for(lock, pause, [this] { return stopping_; })) {
-                    const auto error = std::make_exception_ptr(StoreError("the server stopped before storing"));
-                    lock.unlock();
-                    for (PendingWrite& pending : batch)
-                        if (pending.done) pending.done(error);
-                    batch.clear();
-                    return;
-                }
-            }
-            pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+            if (failed(e)) return;
         }
     }
     // A period's end with many players is one; the writes behind it wait meanwhile.
@@ -174,6 +177,77 @@ void StoreWriter::CommitBatch(std::vector<PendingWrite>& batch) {
     for (PendingWrite& pending : batch)
         if (pending.done) pending.done(nullptr);
     batch.clear();
+}
+
+// Takes the batch's writes that `leaves` picks out of both the batch and `writes` (the batch's
+// writes, in order, moved out of it for the commit); returns their answers.
+std::vector<StoreWriter::Written> StoreWriter::TakeOut(std::vector<PendingWrite>& batch,
+                                                       std::vector<StoreWrite>& writes, const std::function<bool(const StoreWrite&)>& leaves) {
+    std::vector<Written> taken;
+    std::vector<StoreWrite> kept;
+    std::vector<PendingWrite> keptBatch;
+    std::size_t next = 0;
+    for (PendingWrite& pending : batch) {
+        if (pending.write) {
+            StoreWrite& write = writes[next++];
+            if (leaves(write)) {
+                taken.push_back(std::move(pending.done));
+                continue;
+            }
+            kept.push_back(std::move(write));
+        }
+        keptBatch.push_back(std::move(pending));
+    }
+    batch.swap(keptBatch);
+    writes.swap(kept);
+    return taken;
+}
+
+// After a PlayerRegisteredElsewhere (nothing of the commit written): the batch's new players
+// whose guid is stored now were registered by another server first. Each leaves the batch with
+// the writes our rules made on it since (decided on a player that was never stored: refused as
+// a same-player conflict); the rules take the stored player; the registration is answered as
+// that of a player already registered. False when none is found (or the store does not answer).
+bool StoreWriter::TakeOutLostRegistrations(std::vector<PendingWrite>& batch, std::vector<StoreWrite>& writes) {
+    std::vector<PlayerRecord> stored;
+    std::vector<int64_t> lostIds;
+    try {
+        for (const StoreWrite& write : writes) {
+            const auto* player = std::get_if<PlayerWrite>(&write);
+            if (!player || !player->insert) continue;
+            if (auto found = store_.LoadPlayerIfNewer(player->player.guid, -1)) {
+                stored.push_back(std::move(*found));
+                lostIds.push_back(player->player.id);
+            }
+        }
+    } catch (const StoreError&) {
+        return false;
+    }
+    if (stored.empty()) return false;
+    const auto refused = std::make_exception_ptr(
+        HubError("The player's record changed on another server at the same moment; nothing was changed. Try again."));
+    std::vector<std::pair<Written, std::exception_ptr>> answers;
+    std::vector<bool> inserts;
+    auto taken = TakeOut(batch, writes, [&](const StoreWrite& write) {
+        const auto* player = std::get_if<PlayerWrite>(&write);
+        const bool lost =
+            player && std::find(lostIds.begin(), lostIds.end(), player->player.id) != lostIds.end();
+        if (lost) inserts.push_back(player->insert);
+        return lost;
+    });
+    for (std::size_t i = 0; i < taken.size(); ++i) answers.emplace_back(std::move(taken[i]), inserts[i] ? nullptr : refused);
+    for (PlayerRecord& record : stored) {
+        ServerLog::Info("player " + std::to_string(record.id) + " was registered by another server at the same moment");
+        try {
+            if (hooks_.playerRegisteredElsewhere) hooks_.playerRegisteredElsewhere(std::move(record));
+        } catch (const std::exception& taken) {
+            ServerLog::Error(std::string("taking a player another server registered failed: ") + taken.what());
+        }
+    }
+    // Answered once the rules hold the stored player: the caller's next call finds it.
+    for (auto& [done, error] : answers)
+        if (done) done(error);
+    return true;
 }
 
 void StoreWriter::RefreshIfDue() {

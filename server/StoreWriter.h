@@ -49,6 +49,10 @@ public:
         // A player's write the store refused because another server wrote the player since
         // (PlayerChangedElsewhere): its calls are refused, the rules take the stored record.
         std::function<void(Store&, int64_t playerId)> playerChangedElsewhere;
+        // A new player the store refused because another server on the database registered the
+        // same guid first (PlayerRegisteredElsewhere): `stored` is that server's record, which
+        // the rules take in place of their own; the registration is answered as done.
+        std::function<void(PlayerRecord stored)> playerRegisteredElsewhere;
     };
     StoreWriter(Store& store, Hooks hooks, Options options);
     StoreWriter(Store& store, Hooks hooks) : StoreWriter(store, std::move(hooks), Options{}) {}
@@ -94,6 +98,9 @@ private:
     void Submit(Job job);
     void Run();
     void CommitBatch(std::vector<PendingWrite>& batch);
+    static std::vector<Written> TakeOut(std::vector<PendingWrite>& batch, std::vector<StoreWrite>& writes,
+                                        const std::function<bool(const StoreWrite&)>& leaves);
+    bool TakeOutLostRegistrations(std::vector<PendingWrite>& batch, std::vector<StoreWrite>& writes);
     void RefreshIfDue();
 
     Store& store_;

@@ -76,6 +76,12 @@ void ThrowIfChangedElsewhere(const PgError& e) {
     throw PlayerChangedElsewhere("the player was written by another server meanwhile", id);
 }
 
+// A new player whose guid another server stored first breaks the guid's unique key.
+void ThrowIfRegisteredElsewhere(const PgError& e) {
+    if (e.sqlState == "23505" && e.constraint == "players_guid_key")
+        throw PlayerRegisteredElsewhere("the player was registered by another server meanwhile");
+}
+
 std::string Name(Sql sql) { return "zumi_" + std::to_string(static_cast<int>(sql)); }
 
 void PrepareAll(PgConnection& connection) {
@@ -329,13 +335,19 @@ void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
     });
     } catch (const PgError& e) {
         ThrowIfChangedElsewhere(e);
+        ThrowIfRegisteredElsewhere(e);
         throw;
     }
 }
 
 void PostgresStore::InsertPlayer(PlayerRecord& p) {
     int64_t id = 0;
-    impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
+    try {
+        impl_->Write(false, [&](PgConnection& c) { id = Insert(c, p); });
+    } catch (const PgError& e) {
+        ThrowIfRegisteredElsewhere(e);
+        throw;
+    }
     p.id = id;
 }
 

@@ -237,6 +237,62 @@ TEST_F(ClusterTest, OnePlayersCallsOnTwoNodesAtOnceLoseNoUpdate) {
                 static_cast<long long>(changedElsewhere));
 }
 
+// The same new player registered through two nodes at the same instant: one row is stored,
+// every call is answered as a registration, the node that lost takes the stored player (its
+// next write lands on that row) and stays ready.
+TEST_F(ClusterTest, OneNewPlayerRegisteredOnTwoNodesAtOnceIsStoredOnce) {
+    StartNodes(2);
+    constexpr int kClientsPerNode = 3;
+    std::vector<std::unique_ptr<HubTestClient>> clients;
+    for (int n = 0; n < 2 * kClientsPerNode; ++n) clients.push_back(std::make_unique<HubTestClient>(ports[n % 2]));
+    for (int round = 0; round < 15; ++round) {
+        const std::string guid = "both-" + std::to_string(round);
+        const std::string u = UserText(guid);
+        std::atomic<bool> go{false};
+        std::atomic<int> answered{0};
+        std::mutex failuresMutex;
+        std::vector<std::string> failures;
+        std::vector<std::thread> threads;
+        for (auto& client : clients) {
+            threads.emplace_back([&, c = client.get()] {
+                while (!go) std::this_thread::yield();
+                try {
+                    const json done = c->Invoke("Registration", json::array({u}));
+                    if (!done.contains("error")) ++answered;
+                    else {
+                        const std::lock_guard lock(failuresMutex);
+                        failures.push_back(done.dump());
+                    }
+                } catch (const std::exception& e) {
+                    const std::lock_guard lock(failuresMutex);
+                    failures.push_back(e.what());
+                }
+            });
+        }
+        go = true;
+        for (auto& thread : threads) thread.join();
+        ASSERT_TRUE(failures.empty()) << round << ": " << failures.front() << "\n" << Logs();
+        ASSERT_EQ(answered.load(), 2 * kClientsPerNode) << round;
+        ASSERT_EQ(Query("SELECT count(*) FROM players WHERE guid = '" + guid + "'"), "1") << round;
+        for (const uint16_t port : ports) ASSERT_TRUE(Ready(port)) << round << "\n" << Logs();
+        // Both nodes write the one stored row: one attempt spent through each.
+        for (std::size_t n = 0; n < 2; ++n) {
+            const json spent = clients[n]->Invoke("ReduceAttempt", json::array({u}));
+            ASSERT_FALSE(spent.contains("error")) << round << " node " << n << ": " << spent.dump();
+        }
+        EXPECT_EQ(Query("SELECT attempts FROM players WHERE guid = '" + guid + "'"), "3") << round;
+        for (std::size_t n = 0; n < 2; ++n)
+            EXPECT_EQ(clients[n]->Invoke("GetAttemps", json::array({u}))["result"], 3) << round << " node " << n;
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM players"), "15");
+    const std::string logs = Logs();
+    int lost = 0;
+    for (auto at = logs.find("registered by another server"); at != std::string::npos;
+         at = logs.find("registered by another server", at + 1))
+        ++lost;
+    std::printf("registrations that met the other node's at the same moment: %d\n", lost);
+}
+
 // Streams of "SetScore" from one client a node, each total higher than the last; what each
 // player's last acknowledged total was.
 class ScoreStreams {
