@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
+#include <utility>
 #include <mutex>
 
 #include "ServerTestSupport.h"
@@ -44,6 +46,12 @@ public:
         const std::lock_guard lock(mutex_);
         failures_ = commits;
     }
+    // The next commit to arrive fails with this (a refusal of the database's own kind).
+    void RefuseNext(std::exception_ptr refusal) {
+        const std::lock_guard lock(mutex_);
+        refusal_ = std::move(refusal);
+        refuseAfter_ = arrived_;
+    }
     // Waits until `count` commits have come to the door (held or not).
     bool WaitArrived(int count) {
         std::unique_lock lock(mutex_);
@@ -58,9 +66,10 @@ public:
     void Commit(const std::vector<server::StoreWrite>& writes) override {
         {
             std::unique_lock lock(mutex_);
-            ++arrived_;
+            const int arrival = ++arrived_;
             changed_.notify_all();
             changed_.wait(lock, [&] { return !held_; });
+            if (refusal_ && arrival > refuseAfter_) std::rethrow_exception(std::exchange(refusal_, nullptr));
             if (failures_ > 0) {
                 --failures_;
                 throw server::StoreError("the disk is full");
@@ -96,6 +105,8 @@ private:
     std::condition_variable changed_;
     bool held_ = false;
     int failures_ = 0;
+    std::exception_ptr refusal_;
+    int refuseAfter_ = 0;
     int arrived_ = 0;
     std::vector<std::size_t> committed_;
 };
@@ -329,3 +340,43 @@ TEST(GroupCommitOverLoopbackTest, AReadIsAnsweredWhileAScoreWaitsForItsCommitAnd
 }
 
 }  // namespace
+
+// One player's write refused as written by another server meanwhile leaves its batch; the other
+// writes of that batch are stored whole, a new player's name and its kept score included.
+TEST_F(GroupCommitTest, AWriteRefusedAsChangedElsewhereLeavesTheRestOfItsBatchWhole) {
+    rating->Registration(Player("first"));
+    rating->Registration(Player("raced"));
+    const int64_t racedId = OnDisk("raced").id;
+    store->Hold();
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::map<std::string, std::exception_ptr> answers;
+    auto answer = [&](const std::string& what) {
+        return [&, what](std::exception_ptr error) {
+            const std::lock_guard lock(mutex);
+            answers[what] = error;
+            answered.notify_all();
+        };
+    };
+    rating->ReduceAttempt(Player("first"), answer("first"));
+    ASSERT_TRUE(store->WaitArrived(3));  // two registrations, then the held commit
+    store->RefuseNext(std::make_exception_ptr(server::PlayerChangedElsewhere("written elsewhere", racedId)));
+    rating->ReduceAttempt(Player("raced"), answer("raced"));
+    server::PlayerText fresh = Player("fresh", 70);
+    fresh.name = "Fresh Name";
+    rating->Registration(fresh, answer("fresh"));
+    store->Release();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return answers.size() == 3; }));
+    }
+    EXPECT_FALSE(answers["first"]);
+    ASSERT_TRUE(answers["raced"]);
+    EXPECT_THROW(std::rethrow_exception(answers["raced"]), server::HubError);
+    EXPECT_FALSE(answers["fresh"]);
+    EXPECT_EQ(OnDisk("raced").attempts, 5);
+    const server::PlayerRecord stored = OnDisk("fresh");
+    EXPECT_EQ(stored.name, "Fresh Name");
+    ASSERT_EQ(stored.credits.size(), 1u);
+    EXPECT_EQ(stored.credits[0].fixedPoints, 70);
+}
