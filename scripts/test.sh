@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: first a normal
-# build (warnings are errors), then a build under AddressSanitizer
+# build (warnings are errors) and the style check, then a build under AddressSanitizer
 # and UndefinedBehaviorSanitizer, one of the threaded parts under ThreadSanitizer, then
 # each fuzz target for a few seconds (scripts/fuzz.sh runs them longer).
-# ZUMI_SKIP_SANITIZERS=1 and ZUMI_SKIP_FUZZ=1 leave those parts out.
+# ZUMI_SKIP_STYLE=1, ZUMI_SKIP_SANITIZERS=1 and ZUMI_SKIP_FUZZ=1 leave those parts out.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -19,6 +19,16 @@ run_config() {
 
 # Line tables only (-g1): stack traces keep their file and line, and the builds take a third less.
 run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+if [ "${ZUMI_SKIP_STYLE:-0}" != "1" ]; then
+  # The lint parses every unit again (about half an hour of one core): on a small machine
+  # only the format is checked, unless ZUMI_LINT=1 asks for the lint too.
+  if [ "$jobs" -ge 8 ] || [ "${ZUMI_LINT:-0}" = "1" ]; then
+    bash scripts/check-style.sh --build build --jobs "$jobs"
+  else
+    bash scripts/check-style.sh --format-only
+    echo "lint: left out on $jobs cores (ZUMI_LINT=1 runs it)"
+  fi
+fi
 if [ "${ZUMI_SKIP_SANITIZERS:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
