@@ -6,6 +6,7 @@
 
 namespace engine {
 
+// clang-format off
 enum class Key {
   None,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -14,6 +15,7 @@ enum class Key {
   UpArrow, DownArrow, LeftArrow, RightArrow,
   Count
 };
+// clang-format on
 
 // Keyboard and mouse as the game reads them. The window layer (or a test)
 // feeds events at any time between frames; Engine::Tick turns them into this
