@@ -95,6 +95,6 @@ HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>
 
 HttpClient::~HttpClient() = default;
 
-engine::Future<HttpResponse> HttpClient::Get(std::string url) { return impl_->Get(std::move(url)); }
+engine::Future<HttpResponse> HttpClient::Get(std::string url) { return impl_->Get(url); }
 
 }  // namespace net

@@ -68,7 +68,7 @@ void HttpSession::OnRead(beast::error_code ec, std::size_t) {
     auto response = MakeText(answer.status, answer.body, request.keep_alive());
     response->set(http::field::content_type, answer.contentType);
     for (const auto& [name, value] : answer.headers) response->set(name, value);
-    Reply(std::move(response));
+    Reply(response);
 }
 
 void HttpSession::Upgrade(Request request) {

@@ -28,7 +28,7 @@ RatingService::RatingService(Settings settings, std::unique_ptr<Store> store, st
     for (const auto& player : loaded) ranked.push_back({player.id, player.score, player.scoredAtMs});
     // The index and the players' maps are independent: a million players start in half the time
     // when they are built side by side.
-    auto indexed = std::async(std::launch::async, [this, &ranked] { index_.Load(std::move(ranked)); });
+    auto indexed = std::async(std::launch::async, [this, &ranked] { index_.Load(ranked); });
     players_.reserve(loaded.size());
     byId_.reserve(loaded.size());
     for (auto& player : loaded) {

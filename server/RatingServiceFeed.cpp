@@ -48,7 +48,7 @@ void RatingService::TakeStoredPlayersLocked(std::vector<PlayerRecord>& players, 
                               player.period == periodSerial_ ? player.record.scoredAtMs : rolloverAtMs_});
         writer_->Retire(std::make_shared<RankIndex>(std::move(index_)));
         index_ = RankIndex();
-        index_.Load(std::move(ranked));
+        index_.Load(ranked);
     }
 }
 

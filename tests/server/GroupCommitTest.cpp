@@ -352,7 +352,7 @@ TEST_F(GroupCommitTest, AWriteRefusedAsChangedElsewhereLeavesTheRestOfItsBatchWh
     std::condition_variable answered;
     std::map<std::string, std::exception_ptr> answers;
     auto answer = [&](const std::string& what) {
-        return [&, what](std::exception_ptr error) {
+        return [&, what](const std::exception_ptr& error) {
             const std::lock_guard lock(mutex);
             answers[what] = error;
             answered.notify_all();

@@ -106,7 +106,7 @@ TEST(RankIndexTest, AResetOfEveryPlayerRanksAsSettingEachToZeroDoes) {
                 std::vector<RankIndex::Loaded> all;
                 for (const auto& [id, key] : model) all.push_back({id, key.score, key.at});
                 std::shuffle(all.begin(), all.end(), random);
-                index.Load(std::move(all));
+                index.Load(all);
             } else if (what < 20 || model.empty()) {
                 set(nextId++, 0, clock);  // a new player (sometimes at the reset's moment)
             } else if (what < 22) {
