@@ -9,8 +9,8 @@
 namespace analytics {
 
 void FacebookManager::Awake() {
-  const bool anotherLives =
-      Instance != nullptr && Instance != this && !Instance->isDestroyed() && !Instance->gameObject().isDestroyed();
+  const bool anotherLives = Instance != nullptr && Instance != this && !Instance->isDestroyed() &&
+                            !Instance->gameObject().isDestroyed();
   if (anotherLives) {
     engine::Destroy(gameObject());
     return;

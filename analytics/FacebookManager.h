@@ -19,7 +19,8 @@ class FacebookManager : public engine::Component {
   void OnDestroy() override;
 
   // The app event `NameOfEvent` with the one parameter paramsForTutParams = textFor.
-  void SendEvent(const std::string& paramsForTutParams, const std::string& textFor, const std::string& NameOfEvent);
+  void SendEvent(const std::string& paramsForTutParams, const std::string& textFor,
+                 const std::string& NameOfEvent);
   // The app event `text` without parameters.
   void EventWithString(const std::string& text);
   // Diagnostics, called by nothing in the game.

@@ -34,7 +34,8 @@ void ReportQuestionAnswered(int questionCounter) { ToBoth(AnsweredQuestionEvent(
 void ReportAllQuestionsAnswered() { ReportAndSend(AnsweredAllQuestions); }
 
 void ReportRunStarted() {
-  if (FacebookManager* manager = Manager(RunStarted)) manager->SendEvent("Пусто", "Пусто 2", std::string(RunStarted));
+  if (FacebookManager* manager = Manager(RunStarted))
+    manager->SendEvent("Пусто", "Пусто 2", std::string(RunStarted));
 }
 
 }  // namespace analytics

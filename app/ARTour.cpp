@@ -108,7 +108,8 @@ void ARTour::Frame() {
       if (TapWhenReady(N::ARButton, now)) Advance(Step::Search, "ar: the AR view", {}, now);
       break;
     case Step::Search:
-      if (Shown(N::SearchPanel) && !boxSeen && Held(false, now)) Advance(Step::Found, "ar: searching", "ar-search", now);
+      if (Shown(N::SearchPanel) && !boxSeen && Held(false, now))
+        Advance(Step::Found, "ar: searching", "ar-search", now);
       break;
     case Step::Found:
       if (boxSeen && Held(true, now)) Advance(Step::Lost, "ar: found", "ar-found", now);

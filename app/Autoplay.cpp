@@ -23,7 +23,8 @@ namespace {
 
 template <class T>
 T* FindInScene() {
-  for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
+  for (engine::Scene* scene :
+       {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
     for (const auto& root : scene->roots()) {
       if (T* found = root->GetComponentInChildren<T>(true)) {
         return found;
@@ -109,7 +110,8 @@ bool Autoplayer::TapNamed(const engine::GameObject* within, std::string_view nam
   if (within != nullptr) {
     found = FindUsable(*within, name);
   } else {
-    for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
+    for (engine::Scene* scene :
+         {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
       for (const auto& root : scene->roots()) {
         found = FindUsable(*root, name);
         if (found != nullptr) break;

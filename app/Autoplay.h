@@ -41,8 +41,8 @@ class Autoplayer {
   // Taps a point of the reference canvas; true when a control took it.
   using Tapper = std::function<bool(engine::Vector2)>;
 
-  static constexpr float kRightShare = 0.85f;  // answers right this often (the first of a run always)
-  static constexpr int kLongestRun = 8;        // answers after which it misses on purpose
+  static constexpr float kRightShare = 0.85f;      // answers right this often (the first of a run always)
+  static constexpr int kLongestRun = 8;            // answers after which it misses on purpose
   static constexpr float kGiveUpSeconds = 150.0f;  // game seconds without progress
   static constexpr float kSettleSeconds = 0.6f;    // a panel or question is read once its fade has ended
 
@@ -85,9 +85,9 @@ class Autoplayer {
   float lastProgressAt_ = 0.0f;
   int runsDone_ = 0;
   int runsStarted_ = 0;
-  bool inRun_ = false;           // a run was started and has not been reported
-  bool reported_ = false;        // this run's result was printed
-  bool resultArmed_ = true;      // no result panel has shown since the last report
+  bool inRun_ = false;       // a run was started and has not been reported
+  bool reported_ = false;    // this run's result was printed
+  bool resultArmed_ = true;  // no result panel has shown since the last report
   float resultSeenAt_ = -1.0f;
   std::string lastQuestion_;
   float answerDue_ = -1.0f;

@@ -116,9 +116,8 @@ void Game::SetUp() {
     engine::Application::SetUrlOpener([](const std::string& url) { OpenInBrowser(url); });
   } else {
     engine::AudioBackend::UseNull();
-    engine::Application::SetUrlOpener([](const std::string& url) {
-      engine::Log::Info("Not opened without a window: " + url);
-    });
+    engine::Application::SetUrlOpener(
+        [](const std::string& url) { engine::Log::Info("Not opened without a window: " + url); });
   }
 
   net::HubConnectionOptions hubOptions;
@@ -177,7 +176,8 @@ void Game::OpenCamera() {
   print.width = scenes::RavadevoNumbers::PizzaBoxSize.x;
   const std::filesystem::path file = engine::AssetsDir() / "AR" / "PizzaBoxTop.png";
   std::error_code ec;
-  print.picture = std::filesystem::exists(file, ec) ? engine::ar::LoadPicture(file) : engine::ar::BoxPrint::Reference();
+  print.picture =
+      std::filesystem::exists(file, ec) ? engine::ar::LoadPicture(file) : engine::ar::BoxPrint::Reference();
   engine::Log::Info("AR view: tracking the pizza box in the " + frames->description());
   tracking_ = std::make_shared<engine::ar::CameraTracker>(std::move(frames), std::vector{std::move(print)});
 }
@@ -267,7 +267,8 @@ int Game::Run() {
       tour_->Frame();
     }
     ++frame;
-    const bool lastFrame = engine::Application::isQuitRequested() || (options_.frames && frame >= *options_.frames) ||
+    const bool lastFrame = engine::Application::isQuitRequested() ||
+                           (options_.frames && frame >= *options_.frames) ||
                            (autoplay_ && autoplay_->finished()) || (tour_ && tour_->finished());
     if (lastFrame && !options_.screenshot.empty() && options_.screenshotAt.empty()) {
       pendingShots_.push_back(options_.screenshot);

@@ -68,7 +68,7 @@ class Game {
   std::unique_ptr<Autoplayer> autoplay_;
   std::unique_ptr<ARTour> tour_;
   std::shared_ptr<engine::ImageTrackingSource> tracking_;  // the AR view's camera, when one is given
-  std::vector<std::filesystem::path> pendingShots_;  // taken after this frame is drawn
+  std::vector<std::filesystem::path> pendingShots_;        // taken after this frame is drawn
   bool windowed_ = false;
   bool shutDown_ = false;
   int exitCode_ = 0;

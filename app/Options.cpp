@@ -87,8 +87,9 @@ Options Options::Parse(const std::vector<std::string>& args) {
       for (const auto& point : o.screenshotAt) {
         if (point != "menu" && point != "question" && point != "result" && point != "ar-search" &&
             point != "ar-found" && point != "ar-lost" && point != "ar-again") {
-          throw UsageError("--screenshot-at knows menu, question, result, ar-search, ar-found, ar-lost and ar-again, not \"" +
-                           point + "\"");
+          throw UsageError(
+              "--screenshot-at knows menu, question, result, ar-search, ar-found, ar-lost and ar-again, not \"" +
+              point + "\"");
         }
       }
     } else if (flag == "--frames") {
@@ -142,7 +143,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
   }
   for (const auto& point : o.screenshotAt) {
     if ((point.rfind("ar-", 0) == 0) != o.arTour) {
-      throw UsageError("--screenshot-at " + point + (o.arTour ? " is a moment of --autoplay" : " is a moment of --ar-tour"));
+      throw UsageError("--screenshot-at " + point +
+                       (o.arTour ? " is a moment of --autoplay" : " is a moment of --ar-tour"));
     }
   }
   return o;

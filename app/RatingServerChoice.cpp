@@ -44,7 +44,8 @@ bool ServerConfigured(const std::string& commandLineServer) {
   return EnvironmentHas("ZUMI_CONFIG") && !shared::BuildSettings::LoadDefault().hubUrl.empty();
 }
 
-EmbeddedServer::EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey, double gameSpeed) {
+EmbeddedServer::EmbeddedServer(const std::filesystem::path& dataDir, const std::string& payloadKey,
+                               double gameSpeed) {
   server::Settings settings;
   const std::filesystem::path file = ServerSettingsFile();
   std::error_code error;

@@ -19,7 +19,8 @@ bool IsWebAddress(const std::string& url) {
   std::string lower = url.substr(0, 8);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   const bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-  const bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  const bool clean =
+      std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
   return scheme && clean && url.size() < 4096;
 }
 
@@ -40,8 +41,7 @@ bool OpenInBrowser(const std::string& url) {
   // Reaped off the main thread: a desktop may take its time handing the address on.
   std::thread([child] {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   }).detach();
   return true;
 }

@@ -13,6 +13,7 @@ class Painter;
 
 namespace app {
 
-void PaintRewardVideo(engine::sdl::Painter& painter, const engine::VideoPlayer& video, const engine::Rect& area);
+void PaintRewardVideo(engine::sdl::Painter& painter, const engine::VideoPlayer& video,
+                      const engine::Rect& area);
 
 }  // namespace app

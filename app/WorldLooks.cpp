@@ -85,7 +85,8 @@ Look LookOf(const GameObject& object, WorldView& view) {
   }
   if (name == "Spruces") {
     const Vector3 at = object.transform().position();
-    constexpr std::array<Vector3, 5> offsets{{{0, 0, 0}, {2.2f, 0, 1.5f}, {-1.0f, 0, 3.0f}, {3.5f, 0, -1.5f}, {1.2f, 0, 5.0f}}};
+    constexpr std::array<Vector3, 5> offsets{
+        {{0, 0, 0}, {2.2f, 0, 1.5f}, {-1.0f, 0, 3.0f}, {3.5f, 0, -1.5f}, {1.2f, 0, 5.0f}}};
     for (std::size_t i = 0; i < offsets.size(); ++i) {
       Spruce(view, at + offsets[i], 1.0f + 0.15f * static_cast<float>(i % 3));
     }

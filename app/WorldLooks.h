@@ -16,13 +16,13 @@ struct BirdPose {
   engine::Vector3 up{0, 1, 0};       // the ground's up (a tilted box in the AR view tilts it)
   float scale = 1.0f;
   engine::Color body = engine::Color::FromBytes(255, 184, 40);
-  float bob = 0.0f;      // up and down while riding, world units
+  float bob = 0.0f;       // up and down while riding, world units
   float wingLift = 0.0f;  // -1..1
-  float lean = 0.0f;     // sideways tilt of the head, world units
-  float squash = 0.0f;   // 0..1, a crash flattens the bird
-  bool board = true;     // riding its board
-  bool flying = false;   // a bird in the air: wings spread, no board
-  bool dazed = false;    // stars over its head
+  float lean = 0.0f;      // sideways tilt of the head, world units
+  float squash = 0.0f;    // 0..1, a crash flattens the bird
+  bool board = true;      // riding its board
+  bool flying = false;    // a bird in the air: wings spread, no board
+  bool dazed = false;     // stars over its head
   float time = 0.0f;
   float groundY = 0.0f;  // where its shadow falls (a flying bird's falls on the grass)
 };

@@ -73,11 +73,13 @@ void CrashScene(WorldView& view, const GameObject& runner) {
     const float fall = t * t * (kPi / 2) * (0.85f + 0.05f * i);
     const Quaternion tilt = Quaternion::Euler(fall * 180.0f / kPi, (i - 1.5f) * 8.0f * t, 0.0f);
     const Color c = i % 2 == 0 ? Color::FromBytes(230, 60, 60) : Color::FromBytes(250, 250, 245);
-    const Vector3 centre = at + Vector3(-4.0f + (i + 0.5f) * w, 0.75f - 0.25f * std::sin(fall), 0.75f * std::sin(fall));
+    const Vector3 centre =
+        at + Vector3(-4.0f + (i + 0.5f) * w, 0.75f - 0.25f * std::sin(fall), 0.75f * std::sin(fall));
     view.AddBox(centre, {w * 0.96f, 1.5f, 1.0f}, tilt, c);
   }
   const Vector3 board = runner.transform().position() + Vector3(2.2f * n, 0.1f, 0.3f - 0.8f * n);
-  view.AddBox(board, {0.8f, 0.12f, 1.5f}, Quaternion::Euler(0.0f, 70.0f * n, 12.0f * n), Color::FromBytes(60, 64, 90));
+  view.AddBox(board, {0.8f, 0.12f, 1.5f}, Quaternion::Euler(0.0f, 70.0f * n, 12.0f * n),
+              Color::FromBytes(60, 64, 90));
 }
 
 Color RunnerColour(std::string_view name) {
@@ -114,7 +116,8 @@ void DrawShadow(WorldView& view, Vector3 above, float radius, float groundY) {
 void DrawBird(WorldView& view, const BirdPose& pose) {
   const Vector3 up = pose.up.sqrMagnitude() > 1e-6f ? pose.up.normalized() : Vector3(0, 1, 0);
   const Vector3 along = pose.forward - up * Vector3::Dot(pose.forward, up);
-  const Vector3 forward = along.sqrMagnitude() > 1e-6f ? along.normalized() : Vector3::Cross(Vector3(1, 0, 0), up).normalized();
+  const Vector3 forward =
+      along.sqrMagnitude() > 1e-6f ? along.normalized() : Vector3::Cross(Vector3(1, 0, 0), up).normalized();
   const Vector3 right = Vector3::Cross(up, forward);
   const float s = pose.scale;
   const float squash = engine::Mathf::Clamp01(pose.squash);
@@ -127,10 +130,11 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
 
   if (pose.board && !pose.flying) {
     const Vector3 boardAt = pose.position + up * (0.16f * s) + forward * (squash * 0.9f * s);
-    view.AddBox(boardAt, Vector3(0.8f, 0.12f, 1.5f) * s, Quaternion::LookRotation(forward), Color::FromBytes(60, 64, 90));
+    view.AddBox(boardAt, Vector3(0.8f, 0.12f, 1.5f) * s, Quaternion::LookRotation(forward),
+                Color::FromBytes(60, 64, 90));
     for (const float z : {-0.5f, 0.5f}) {
-      view.AddBlob(boardAt + forward * (z * s) - up * (0.08f * s), 0.12f * s, 0.12f * s, Color::FromBytes(30, 30, 40),
-                   Color::FromBytes(90, 90, 110));
+      view.AddBlob(boardAt + forward * (z * s) - up * (0.08f * s), 0.12f * s, 0.12f * s,
+                   Color::FromBytes(30, 30, 40), Color::FromBytes(90, 90, 110));
     }
   }
   const float lift = pose.board && !pose.flying ? 0.3f : 0.0f;
@@ -146,9 +150,12 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
                  Color::Lerp(body, Color::black(), 0.15f), body);
   }
   view.AddBlob(bodyAt, rx, ry, body, Lighter(body, 0.35f));
-  view.AddBlob(bodyAt + forward * (0.32f * s) - up * (0.08f * s), rx * 0.62f, ry * 0.66f, belly, Color::white());
-  const Vector3 headAt = bodyAt + up * ((0.62f - 0.3f * squash) * s) + right * (pose.lean * s) + forward * (0.05f * s);
-  view.AddBlob(headAt + up * (0.4f * s), 0.13f * s, 0.13f * s, Color::FromBytes(236, 64, 64), Color::FromBytes(255, 120, 110));
+  view.AddBlob(bodyAt + forward * (0.32f * s) - up * (0.08f * s), rx * 0.62f, ry * 0.66f, belly,
+               Color::white());
+  const Vector3 headAt =
+      bodyAt + up * ((0.62f - 0.3f * squash) * s) + right * (pose.lean * s) + forward * (0.05f * s);
+  view.AddBlob(headAt + up * (0.4f * s), 0.13f * s, 0.13f * s, Color::FromBytes(236, 64, 64),
+               Color::FromBytes(255, 120, 110));
   view.AddBlob(headAt, 0.4f * s, 0.38f * s, body, Lighter(body, 0.35f));
   for (const float side : {-1.0f, 1.0f}) {
     const Vector3 eye = headAt + forward * (0.3f * s) + right * (side * 0.15f * s) + up * (0.08f * s);
@@ -157,13 +164,15 @@ void DrawBird(WorldView& view, const BirdPose& pose) {
                  Color::FromBytes(30, 30, 40));
   }
   const Vector3 beakBase = headAt + forward * (0.34f * s) - up * (0.06f * s);
-  const Vector3 beakShape[3] = {beakBase + right * (0.12f * s), beakBase + forward * (0.3f * s) - up * (0.04f * s),
+  const Vector3 beakShape[3] = {beakBase + right * (0.12f * s),
+                                beakBase + forward * (0.3f * s) - up * (0.04f * s),
                                 beakBase - right * (0.12f * s)};
   view.AddPolygon(beakShape, beak, Layer::Objects, false);
   if (pose.dazed) {
     for (int i = 0; i < 3; ++i) {
       const float a = pose.time * 4.0f + i * 2.0f * kPi / 3.0f;
-      const Vector3 star = headAt + up * (0.55f * s) + right * (std::cos(a) * 0.5f * s) + forward * (std::sin(a) * 0.5f * s);
+      const Vector3 star =
+          headAt + up * (0.55f * s) + right * (std::cos(a) * 0.5f * s) + forward * (std::sin(a) * 0.5f * s);
       view.AddBlob(star, 0.09f * s, 0.09f * s, Color::FromBytes(255, 220, 40), Color::white());
     }
   }

@@ -33,7 +33,8 @@ void Pyramid(WorldView& view, Vector3 base, float half, float height, Color colo
 }  // namespace
 
 void Spruce(WorldView& view, Vector3 at, float size) {
-  view.AddBox(at + Vector3(0, 0.4f * size, 0), Vector3(0.35f, 0.8f, 0.35f) * size, Quaternion::identity(), kTrunk);
+  view.AddBox(at + Vector3(0, 0.4f * size, 0), Vector3(0.35f, 0.8f, 0.35f) * size, Quaternion::identity(),
+              kTrunk);
   Pyramid(view, at + Vector3(0, 0.6f * size, 0), 1.1f * size, 1.6f * size, kSpruce);
   Pyramid(view, at + Vector3(0, 1.5f * size, 0), 0.85f * size, 1.4f * size, Lighter(kSpruce, 0.08f));
   Pyramid(view, at + Vector3(0, 2.3f * size, 0), 0.6f * size, 1.2f * size, Lighter(kSpruce, 0.16f));
@@ -67,7 +68,8 @@ void House(WorldView& view, Vector3 at) {
   view.AddBox(at + Vector3(1.62f, 1.7f, -1.1f), {0.08f, 0.7f, 0.7f}, Quaternion::identity(), glass);
   view.AddBox(at + Vector3(1.62f, 1.7f, 1.1f), {0.08f, 0.7f, 0.7f}, Quaternion::identity(), glass);
   view.depthBias = 0.0f;
-  view.AddBox(at + Vector3(0.8f, 4.0f, 1.0f), {0.45f, 1.0f, 0.45f}, Quaternion::identity(), Color::FromBytes(150, 60, 48));
+  view.AddBox(at + Vector3(0.8f, 4.0f, 1.0f), {0.45f, 1.0f, 0.45f}, Quaternion::identity(),
+              Color::FromBytes(150, 60, 48));
 }
 
 }  // namespace looks
@@ -80,7 +82,8 @@ void DrawBackdrop(WorldView& view) {
   const Color far = Color::FromBytes(120, 170, 200);
   for (int i = 0; i < 7; ++i) {
     const float x = -240.0f + i * 80.0f;
-    view.AddBlob({x, 4.0f, 330.0f + (i % 2) * 40.0f}, 70.0f, 28.0f + (i % 3) * 8.0f, far, Lighter(far, 0.2f), Layer::Sky);
+    view.AddBlob({x, 4.0f, 330.0f + (i % 2) * 40.0f}, 70.0f, 28.0f + (i % 3) * 8.0f, far, Lighter(far, 0.2f),
+                 Layer::Sky);
   }
   for (int i = 0; i < 5; ++i) {
     const float x = -180.0f + i * 90.0f;

@@ -32,21 +32,25 @@ void Tile(WorldView& view, const GameObject& tile) {
   view.depthBias = 400.0f;  // on the road, never under it
   for (int i = 0; i < 7; ++i) {
     const float z = p.z - length * 0.5f + (i + 0.5f) * length / 7.0f;
-    const Vector3 dash[4] = {{p.x - 0.12f, 0.01f, z - 2.5f}, {p.x + 0.12f, 0.01f, z - 2.5f},
-                             {p.x + 0.12f, 0.01f, z + 2.5f}, {p.x - 0.12f, 0.01f, z + 2.5f}};
+    const Vector3 dash[4] = {{p.x - 0.12f, 0.01f, z - 2.5f},
+                             {p.x + 0.12f, 0.01f, z - 2.5f},
+                             {p.x + 0.12f, 0.01f, z + 2.5f},
+                             {p.x - 0.12f, 0.01f, z + 2.5f}};
     view.AddPolygon(dash, kStripe, Layer::Ground, false);
   }
   view.depthBias = 0.0f;
   for (const float side : {-1.0f, 1.0f}) {
-    view.AddBox(p + Vector3(side * (width * 0.5f + 0.15f), 0.1f, 0), {0.3f, 0.4f, length}, Quaternion::identity(),
-                kRoadEdge, Layer::Ground);
+    view.AddBox(p + Vector3(side * (width * 0.5f + 0.15f), 0.1f, 0), {0.3f, 0.4f, length},
+                Quaternion::identity(), kRoadEdge, Layer::Ground);
   }
 }
 
 void Barrier(WorldView& view, const GameObject& object) {
   const auto* box = object.GetComponent<engine::BoxCollider>();
-  const Vector3 size = box != nullptr ? Vector3::Scale(box->size, object.transform().lossyScale()) : Vector3(8, 1.5f, 1);
-  const Vector3 centre = box != nullptr ? object.transform().TransformPoint(box->center) : object.transform().position();
+  const Vector3 size =
+      box != nullptr ? Vector3::Scale(box->size, object.transform().lossyScale()) : Vector3(8, 1.5f, 1);
+  const Vector3 centre =
+      box != nullptr ? object.transform().TransformPoint(box->center) : object.transform().position();
   constexpr int kBlocks = 4;
   const float w = size.x / kBlocks;
   for (int i = 0; i < kBlocks; ++i) {
@@ -67,14 +71,18 @@ void Gate(WorldView& view, const GameObject& zone, bool question) {
       view.AddBlob({p.x + side * half, 1.65f, p.z}, 0.3f, 0.3f, Color::FromBytes(255, 250, 235), color);
     }
     view.depthBias = 400.0f;
-    const Vector3 band[4] = {{p.x - half + 0.45f, 0.012f, p.z - 0.5f}, {p.x + half - 0.45f, 0.012f, p.z - 0.5f},
-                             {p.x + half - 0.45f, 0.012f, p.z + 0.5f}, {p.x - half + 0.45f, 0.012f, p.z + 0.5f}};
+    const Vector3 band[4] = {{p.x - half + 0.45f, 0.012f, p.z - 0.5f},
+                             {p.x + half - 0.45f, 0.012f, p.z - 0.5f},
+                             {p.x + half - 0.45f, 0.012f, p.z + 0.5f},
+                             {p.x - half + 0.45f, 0.012f, p.z + 0.5f}};
     view.AddPolygon(band, color, Layer::Ground, false);
     view.depthBias = 0.0f;
   } else {
     view.depthBias = 400.0f;
-    const Vector3 band[4] = {{p.x - half + 0.45f, 0.012f, p.z - 0.4f}, {p.x + half - 0.45f, 0.012f, p.z - 0.4f},
-                             {p.x + half - 0.45f, 0.012f, p.z + 0.4f}, {p.x - half + 0.45f, 0.012f, p.z + 0.4f}};
+    const Vector3 band[4] = {{p.x - half + 0.45f, 0.012f, p.z - 0.4f},
+                             {p.x + half - 0.45f, 0.012f, p.z - 0.4f},
+                             {p.x + half - 0.45f, 0.012f, p.z + 0.4f},
+                             {p.x - half + 0.45f, 0.012f, p.z + 0.4f}};
     view.AddPolygon(band, color, Layer::Ground, false);
     view.depthBias = 0.0f;
   }
@@ -83,14 +91,16 @@ void Gate(WorldView& view, const GameObject& zone, bool question) {
 // The pizza box of the AR view: cardboard with its lid's seam and the print on top.
 void PizzaBox(WorldView& view, const GameObject& object) {
   const auto* collider = object.GetComponent<engine::BoxCollider>();
-  const Vector3 size =
-      collider != nullptr ? Vector3::Scale(collider->size, object.transform().lossyScale()) : Vector3(4.4f, 0.5f, 4.4f);
-  const Vector3 centre = collider != nullptr ? object.transform().TransformPoint(collider->center) : object.transform().position();
+  const Vector3 size = collider != nullptr ? Vector3::Scale(collider->size, object.transform().lossyScale())
+                                           : Vector3(4.4f, 0.5f, 4.4f);
+  const Vector3 centre = collider != nullptr ? object.transform().TransformPoint(collider->center)
+                                             : object.transform().position();
   const Quaternion turn = object.transform().rotation();
   const Color cardboard = Color::FromBytes(214, 170, 112);
   const Color lid = Color::FromBytes(236, 200, 146);
   // The base and the lid over it, a little wider, so the seam shows on the sides.
-  view.AddBox(centre - turn * Vector3(0, size.y * 0.2f, 0), {size.x * 0.98f, size.y * 0.6f, size.z * 0.98f}, turn, cardboard);
+  view.AddBox(centre - turn * Vector3(0, size.y * 0.2f, 0), {size.x * 0.98f, size.y * 0.6f, size.z * 0.98f},
+              turn, cardboard);
   view.AddBox(centre + turn * Vector3(0, size.y * 0.3f, 0), {size.x, size.y * 0.4f, size.z}, turn, lid);
   // The print: a red ring with the brand's orange inside, lying on the lid.
   const float top = size.y * 0.5f + 0.01f;
@@ -98,7 +108,9 @@ void PizzaBox(WorldView& view, const GameObject& object) {
   Vector3 ring[8];
   for (int part = 0; part < 3; ++part) {
     const float r = size.x * (part == 0 ? 0.36f : part == 1 ? 0.31f : 0.12f);
-    const Color c = part == 0 ? Color::FromBytes(200, 40, 36) : part == 1 ? kRoadEdge : Color::FromBytes(250, 236, 200);
+    const Color c = part == 0   ? Color::FromBytes(200, 40, 36)
+                    : part == 1 ? kRoadEdge
+                                : Color::FromBytes(250, 236, 200);
     for (int i = 0; i < kSides; i += 6) {
       for (int k = 0; k <= 6 && k < 8; ++k) {
         const float a = 2.0f * kPi * static_cast<float>(i + k) / kSides;
@@ -118,8 +130,10 @@ void ShowcaseFloor(WorldView& view, const GameObject& ground) {
   for (int i = 0; i < 4; ++i) {
     const Color own = RunnerColour(names[i]);
     const Vector3 at{scenes::RavadevoNumbers::RunnerX[i], 0.0f, scenes::RavadevoNumbers::FirstBirdRowZ};
-    view.AddBox(at + Vector3(0, 0.03f, 0), {1.7f, 0.06f, 1.7f}, Quaternion::identity(), Color::Lerp(own, Color::white(), 0.25f));
-    view.AddBox(at + Vector3(0, 0.045f, 0), {1.3f, 0.06f, 1.3f}, Quaternion::identity(), Color::Lerp(own, Color::black(), 0.2f));
+    view.AddBox(at + Vector3(0, 0.03f, 0), {1.7f, 0.06f, 1.7f}, Quaternion::identity(),
+                Color::Lerp(own, Color::white(), 0.25f));
+    view.AddBox(at + Vector3(0, 0.045f, 0), {1.3f, 0.06f, 1.3f}, Quaternion::identity(),
+                Color::Lerp(own, Color::black(), 0.2f));
   }
 }
 

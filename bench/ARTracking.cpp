@@ -96,7 +96,8 @@ void Track(benchmark::State& state, Kind kind) {
   }
   state.counters["tracked_share"] = static_cast<double>(tracked) / static_cast<double>(state.iterations());
   if (kind == Kind::Finding) {
-    state.counters["frames_to_find"] = static_cast<double>(state.iterations()) / std::max<std::size_t>(1, view);
+    state.counters["frames_to_find"] =
+        static_cast<double>(state.iterations()) / std::max<std::size_t>(1, view);
     state.counters["found_share"] = static_cast<double>(found) / std::max<std::size_t>(1, view);
   }
 }
@@ -108,7 +109,8 @@ void BM_TrackMoving(benchmark::State& state) { Track(state, Kind::Moving); }
 
 void BM_WholeSearch(benchmark::State& state) {
   engine::ar::FrameTracker::LimitThreads(1);
-  const auto frames = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Kind::Finding);
+  const auto frames =
+      Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Kind::Finding);
   engine::ar::ImageDetector detector({Print()});
   std::size_t i = 0;
   int found = 0;

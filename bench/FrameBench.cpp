@@ -40,7 +40,8 @@ class Player {
  public:
   explicit Player(SceneFixture& scene) : view_(*scene.quizView()), bank_(*scene.quiz()) {}
   void PlayOn() const {
-    if (!view_.QuestionIsOn || !view_.TimerisOn() || view_.TimeForQuestion > quiz::QuizView::QuestionSeconds - 1.0f) {
+    if (!view_.QuestionIsOn || !view_.TimerisOn() ||
+        view_.TimeForQuestion > quiz::QuizView::QuestionSeconds - 1.0f) {
       return;
     }
     for (const engine::Button* button : view_.AnswerButton) {

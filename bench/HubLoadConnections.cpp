@@ -5,9 +5,9 @@
 namespace {
 
 void BM_HubConnections(benchmark::State& state) {
-    auto& server = hubbench::HubServer::WithPlayers(0);
-    hubbench::RunLoadBenchmark(
-        state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 20000, hubload::Mix().ToString().c_str()));
+  auto& server = hubbench::HubServer::WithPlayers(0);
+  hubbench::RunLoadBenchmark(state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 20000,
+                                                          hubload::Mix().ToString().c_str()));
 }
 BENCHMARK(BM_HubConnections)
     ->ArgName("connections")
@@ -19,10 +19,10 @@ BENCHMARK(BM_HubConnections)
     ->Unit(benchmark::kMillisecond);
 
 void BM_HubConnectionsReadOnly(benchmark::State& state) {
-    auto& server = hubbench::HubServer::WithPlayers(0);
-    hubbench::RunLoadBenchmark(
-        state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 40000,
-                                     "GetRating=30,GetAttemps=20,CountUsers=10,TOPScore=10,GetTop10Scores=10"));
+  auto& server = hubbench::HubServer::WithPlayers(0);
+  hubbench::RunLoadBenchmark(
+      state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 40000,
+                                   "GetRating=30,GetAttemps=20,CountUsers=10,TOPScore=10,GetTop10Scores=10"));
 }
 BENCHMARK(BM_HubConnectionsReadOnly)
     ->ArgName("connections")

@@ -84,10 +84,13 @@ void BM_MainThreadDuringConnectFetchAndReconnect(benchmark::State& state) {
     // The connect, the player's registration, the menu's figures and the first fetch.
     Phase connect;
     game::GameManager* manager = nullptr;
-    const bool opened = PacedFramesUntil(connect, [&] {
-      manager = scene.gameManager();
-      return manager != nullptr && manager->chikibamboni && manager->temp7 != nullptr;
-    }, std::chrono::seconds(20));
+    const bool opened = PacedFramesUntil(
+        connect,
+        [&] {
+          manager = scene.gameManager();
+          return manager != nullptr && manager->chikibamboni && manager->temp7 != nullptr;
+        },
+        std::chrono::seconds(20));
     if (!opened) {
       state.SkipWithError("the menu did not open");
       break;
@@ -96,10 +99,13 @@ void BM_MainThreadDuringConnectFetchAndReconnect(benchmark::State& state) {
     Phase reconnect;
     manager->Reconnect();
     bool dropped = false;
-    PacedFramesUntil(reconnect, [&] {
-      dropped = dropped || hub.State() == net::HubConnectionState::Disconnected;
-      return dropped && hub.State() == net::HubConnectionState::Connected && reconnect.frames > 120;
-    }, std::chrono::seconds(20));
+    PacedFramesUntil(
+        reconnect,
+        [&] {
+          dropped = dropped || hub.State() == net::HubConnectionState::Disconnected;
+          return dropped && hub.State() == net::HubConnectionState::Connected && reconnect.frames > 120;
+        },
+        std::chrono::seconds(20));
     Worst(connectWorst, connect);
     Worst(reconnectWorst, reconnect);
     engine::Engine::Reset();  // the scene goes before the hub it holds
@@ -111,6 +117,9 @@ void BM_MainThreadDuringConnectFetchAndReconnect(benchmark::State& state) {
   state.counters["reconnect_frames_over_16.7ms"] = reconnectWorst.framesOver;
   ratingServer.Stop();
 }
-BENCHMARK(BM_MainThreadDuringConnectFetchAndReconnect)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainThreadDuringConnectFetchAndReconnect)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -12,50 +12,58 @@ using nlohmann::json;
 
 // The argument lists of a few hundred seeded players, made before the clock runs.
 std::vector<json> RandomPlayers(int64_t players) {
-    std::mt19937_64 random(23);
-    std::vector<json> arguments;
-    for (int i = 0; i < 512; ++i) {
-        const int64_t index = static_cast<int64_t>(random() % static_cast<uint64_t>(players));
-        arguments.push_back(hubload::Arguments(hubload::Method::GetRating, hubload::PlayerGuid(hubbench::kSeedTag, index),
-                                               0, hubbench::kKey));
-    }
-    return arguments;
+  std::mt19937_64 random(23);
+  std::vector<json> arguments;
+  for (int i = 0; i < 512; ++i) {
+    const int64_t index = static_cast<int64_t>(random() % static_cast<uint64_t>(players));
+    arguments.push_back(hubload::Arguments(
+        hubload::Method::GetRating, hubload::PlayerGuid(hubbench::kSeedTag, index), 0, hubbench::kKey));
+  }
+  return arguments;
 }
 
 void RoundTrips(benchmark::State& state, const char* method) {
-    const int64_t players = state.range(0);
-    auto& server = hubbench::HubServer::WithPlayers(players);
-    hubload::BlockingHubClient client(server.Target());
-    const bool needsPlayer = std::string_view(method) == "GetRating";
-    const std::vector<json> arguments = needsPlayer ? RandomPlayers(players) : std::vector<json>{json::array()};
-    std::size_t next = 0;
-    int64_t placeSum = 0;
-    for (auto _ : state) {
-        const json completion = client.Invoke(method, arguments[next++ % arguments.size()]);
-        const auto result = completion.find("result");
-        if (result == completion.end() || !result->is_number()) {
-            state.SkipWithError("no number came back");
-            return;
-        }
-        placeSum += result->get<int64_t>();
+  const int64_t players = state.range(0);
+  auto& server = hubbench::HubServer::WithPlayers(players);
+  hubload::BlockingHubClient client(server.Target());
+  const bool needsPlayer = std::string_view(method) == "GetRating";
+  const std::vector<json> arguments = needsPlayer ? RandomPlayers(players) : std::vector<json>{json::array()};
+  std::size_t next = 0;
+  int64_t placeSum = 0;
+  for (auto _ : state) {
+    const json completion = client.Invoke(method, arguments[next++ % arguments.size()]);
+    const auto result = completion.find("result");
+    if (result == completion.end() || !result->is_number()) {
+      state.SkipWithError("no number came back");
+      return;
     }
-    benchmark::DoNotOptimize(placeSum);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["players"] = static_cast<double>(server.Rating().PlayerCount());
+    placeSum += result->get<int64_t>();
+  }
+  benchmark::DoNotOptimize(placeSum);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["players"] = static_cast<double>(server.Rating().PlayerCount());
 }
 
 void BM_HubGetRating(benchmark::State& state) { RoundTrips(state, "GetRating"); }
-BENCHMARK(BM_HubGetRating)->RangeMultiplier(10)->Range(1000, 100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubGetRating)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HubCountUsers(benchmark::State& state) { RoundTrips(state, "CountUsers"); }
-BENCHMARK(BM_HubCountUsers)->RangeMultiplier(10)->Range(1000, 100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubCountUsers)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Eight connections, four places in flight on each: the rate the hub gives places at.
 void BM_HubGetRatingLoad(benchmark::State& state) {
-    auto& server = hubbench::HubServer::WithPlayers(state.range(0));
-    hubload::Options options = hubbench::LoadOptions(server, 8, 20000, "GetRating=1");
-    options.pipeline = 4;
-    hubbench::RunLoadBenchmark(state, options);
+  auto& server = hubbench::HubServer::WithPlayers(state.range(0));
+  hubload::Options options = hubbench::LoadOptions(server, 8, 20000, "GetRating=1");
+  options.pipeline = 4;
+  hubbench::RunLoadBenchmark(state, options);
 }
 BENCHMARK(BM_HubGetRatingLoad)
     ->RangeMultiplier(10)

@@ -15,24 +15,25 @@ using nlohmann::json;
 bool Failed(const json& completion) { return completion.contains("error") && !completion["error"].is_null(); }
 
 void SetScores(benchmark::State& state, bool raise) {
-    auto& server = hubbench::HubServer::WithPlayers(0);
-    hubload::BlockingHubClient client(server.Target());
-    // A player of its own for every run.
-    const std::string guid = hubload::PlayerGuid(static_cast<uint32_t>(std::random_device{}()), 0);
-    client.Invoke("Registration", hubload::Arguments(Method::Registration, guid, 0, hubbench::kKey));
-    int64_t score = 1;
-    if (Failed(client.Invoke("SetScore", hubload::Arguments(Method::SetScore, guid, score, hubbench::kKey)))) {
-        state.SkipWithError("the server refused the first score");
-        return;
+  auto& server = hubbench::HubServer::WithPlayers(0);
+  hubload::BlockingHubClient client(server.Target());
+  // A player of its own for every run.
+  const std::string guid = hubload::PlayerGuid(static_cast<uint32_t>(std::random_device{}()), 0);
+  client.Invoke("Registration", hubload::Arguments(Method::Registration, guid, 0, hubbench::kKey));
+  int64_t score = 1;
+  if (Failed(client.Invoke("SetScore", hubload::Arguments(Method::SetScore, guid, score, hubbench::kKey)))) {
+    state.SkipWithError("the server refused the first score");
+    return;
+  }
+  for (auto _ : state) {
+    if (raise) ++score;
+    if (Failed(
+            client.Invoke("SetScore", hubload::Arguments(Method::SetScore, guid, score, hubbench::kKey)))) {
+      state.SkipWithError("the server refused a score");
+      return;
     }
-    for (auto _ : state) {
-        if (raise) ++score;
-        if (Failed(client.Invoke("SetScore", hubload::Arguments(Method::SetScore, guid, score, hubbench::kKey)))) {
-            state.SkipWithError("the server refused a score");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 void BM_HubSetScore(benchmark::State& state) { SetScores(state, true); }
@@ -43,25 +44,25 @@ BENCHMARK(BM_HubSetScoreSameTotal)->UseRealTime()->Unit(benchmark::kMicrosecond)
 
 // The same durable write without the hub: the store alone, for the disk's share of the above.
 void BM_StoreDurableUpdate(benchmark::State& state) {
-    hubbench::BenchDir dir;
-    server::SqliteStore store(dir.Path() / "store.db");
-    server::PlayerRecord player;
-    player.guid = hubload::PlayerGuid(1, 0);
-    player.name = "Load";
-    store.InsertPlayer(player);
-    for (auto _ : state) {
-        ++player.score;
-        store.UpdatePlayer(player);
-    }
-    state.SetItemsProcessed(state.iterations());
+  hubbench::BenchDir dir;
+  server::SqliteStore store(dir.Path() / "store.db");
+  server::PlayerRecord player;
+  player.guid = hubload::PlayerGuid(1, 0);
+  player.name = "Load";
+  store.InsertPlayer(player);
+  for (auto _ : state) {
+    ++player.score;
+    store.UpdatePlayer(player);
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreDurableUpdate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Durable scores from many connections at once (every one a higher total).
 void BM_HubSetScoreLoad(benchmark::State& state) {
-    auto& server = hubbench::HubServer::WithPlayers(0);
-    hubbench::RunLoadBenchmark(
-        state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 3000, "SetScore=1"));
+  auto& server = hubbench::HubServer::WithPlayers(0);
+  hubbench::RunLoadBenchmark(
+      state, hubbench::LoadOptions(server, static_cast<int>(state.range(0)), 3000, "SetScore=1"));
 }
 BENCHMARK(BM_HubSetScoreLoad)
     ->ArgName("connections")

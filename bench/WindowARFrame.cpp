@@ -85,14 +85,17 @@ BENCHMARK(BM_ARViewFrameSimulated)->Unit(benchmark::kMillisecond);
 class ReplayedTracking : public engine::ImageTrackingSource {
  public:
   ReplayedTracking() {
-    engine::ar::FrameTracker tracker({{std::string(scenes::RavadevoNames::PizzaBoxImage), engine::ar::BoxPrint::Reference(), 4.4f}});
+    engine::ar::FrameTracker tracker(
+        {{std::string(scenes::RavadevoNames::PizzaBoxImage), engine::ar::BoxPrint::Reference(), 4.4f}});
     int i = 0;
     for (auto& picture : engine::ar::DemoClip::Frames()) {
       const auto& image = tracker.Process(picture, i++ / engine::ar::DemoClip::kFps).front();
       results_.push_back({std::make_shared<const engine::CameraPicture>(std::move(picture)), image.pose});
     }
   }
-  bool IsTracked(std::string_view image) const override { return image == scenes::RavadevoNames::PizzaBoxImage && now().pose; }
+  bool IsTracked(std::string_view image) const override {
+    return image == scenes::RavadevoNames::PizzaBoxImage && now().pose;
+  }
   std::optional<engine::ImagePose> PoseOf(std::string_view image) const override {
     return IsTracked(image) ? now().pose : std::nullopt;
   }
@@ -125,8 +128,8 @@ void BM_ARViewFrameWhileTracking(benchmark::State& state) {
   engine::ar::WriteClip(clip, engine::ar::DemoClip::Frames(), engine::ar::DemoClip::kFps);
   auto tracker = std::make_shared<engine::ar::CameraTracker>(
       engine::ar::FramesFromFile(clip),
-      std::vector<engine::ar::ReferenceImage>{{std::string(scenes::RavadevoNames::PizzaBoxImage),
-                                               engine::ar::BoxPrint::Reference(), 4.4f}});
+      std::vector<engine::ar::ReferenceImage>{
+          {std::string(scenes::RavadevoNames::PizzaBoxImage), engine::ar::BoxPrint::Reference(), 4.4f}});
   {
     ARView view(tracker);
     while (tracker->status().frames < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));

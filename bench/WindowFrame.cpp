@@ -70,9 +70,7 @@ struct Screen {
 // Per-frame figures: allocations after warm-up and the slowest frame.
 class FrameMeter {
  public:
-  void Begin() {
-    allocations_ = g_allocations.load();
-  }
+  void Begin() { allocations_ = g_allocations.load(); }
   template <class Frame>
   void Measure(benchmark::State& state, Frame frame) {
     const long long before = g_allocations.load();
@@ -99,7 +97,9 @@ class FrameMeter {
 // A player who taps the right answer a second into every question, so the run goes on.
 void PlayOn(testsupport::SceneFixture& scene) {
   const quiz::QuizView& view = *scene.quizView();
-  if (!view.QuestionIsOn || !view.TimerisOn() || view.TimeForQuestion > quiz::QuizView::QuestionSeconds - 1.0f) return;
+  if (!view.QuestionIsOn || !view.TimerisOn() ||
+      view.TimeForQuestion > quiz::QuizView::QuestionSeconds - 1.0f)
+    return;
   for (const engine::Button* button : view.AnswerButton) {
     if (quiz::QuizView::AnswerTextOf(*button) == scene.quiz()->currentAnswer) {
       engine::UI::Tap(button->gameObject().name);
@@ -209,7 +209,8 @@ class SilentPeer {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0) {
       throw std::runtime_error("the silent peer cannot listen on loopback");
     }
     socklen_t length = sizeof address;

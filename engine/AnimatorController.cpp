@@ -41,7 +41,8 @@ const AnimatorState* AnimatorController::FindState(std::string_view name) const 
   return nullptr;
 }
 
-const AnimatorTransition* AnimatorController::FindTransition(std::string_view from, std::string_view trigger) const {
+const AnimatorTransition* AnimatorController::FindTransition(std::string_view from,
+                                                             std::string_view trigger) const {
   for (const auto& t : transitions_) {
     if (!t.from.empty() && t.from == from && t.trigger == trigger) {
       return &t;

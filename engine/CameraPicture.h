@@ -15,8 +15,12 @@ struct CameraPicture {
   std::uint64_t sequence = 0;     // counts the camera's frames: a new number, a new picture
   float verticalFov = 60.0f;      // degrees the picture spans from top to bottom
 
-  bool empty() const { return width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3; }
-  const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+  bool empty() const {
+    return width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3;
+  }
+  const std::uint8_t* at(int x, int y) const {
+    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+  }
 };
 
 }  // namespace engine

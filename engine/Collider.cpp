@@ -13,7 +13,9 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 
 float AxisValue(Vector3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-Vector3 Axis(int axis) { return axis == 0 ? Vector3::right() : (axis == 2 ? Vector3::forward() : Vector3::up()); }
+Vector3 Axis(int axis) {
+  return axis == 0 ? Vector3::right() : (axis == 2 ? Vector3::forward() : Vector3::up());
+}
 
 Vector3 ClosestOnSegment(Vector3 a, Vector3 b, Vector3 p) {
   const Vector3 ab = b - a;

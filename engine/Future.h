@@ -67,7 +67,8 @@ struct FutureState {
   // `now`: on the main thread, wake the waiter and run the callbacks before
   // returning instead of at the next dispatch.
   template <class... V>
-  void Complete(const std::shared_ptr<FutureState>& self, bool now, bool isError, std::string message, V&&... v) {
+  void Complete(const std::shared_ptr<FutureState>& self, bool now, bool isError, std::string message,
+                V&&... v) {
     {
       std::lock_guard lock(mutex);
       if (done) {
@@ -170,7 +171,8 @@ class Future {
   // Main thread only.
   void OnComplete(std::function<void(const Future<T>&)> callback) const {
     if (state_->notified) {
-      Dispatcher::Main().Post([state = state_, callback = std::move(callback)] { callback(Future<T>(state)); });
+      Dispatcher::Main().Post(
+          [state = state_, callback = std::move(callback)] { callback(Future<T>(state)); });
     } else {
       state_->callbacks.push_back(std::move(callback));
     }

@@ -58,7 +58,8 @@ void ImageTracker::OnDestroy() { Run(false); }
 
 void ImageTracker::Update(float /*deltaTime*/) {
   if (usesSimulation() && Input::GetKeyDown(toggleKey)) {
-    const std::string& image = !toggleImage.empty() ? toggleImage : (targets.empty() ? toggleImage : targets.front().image);
+    const std::string& image =
+        !toggleImage.empty() ? toggleImage : (targets.empty() ? toggleImage : targets.front().image);
     if (!image.empty()) {
       Simulated().Toggle(image);
     }

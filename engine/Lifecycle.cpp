@@ -144,7 +144,8 @@ void Lifecycle::ApplicationPause(bool paused) {
   }
 }
 
-void Lifecycle::CollectTree(GameObject& object, std::vector<GameObject*>& objects, std::vector<Component*>& out) {
+void Lifecycle::CollectTree(GameObject& object, std::vector<GameObject*>& objects,
+                            std::vector<Component*>& out) {
   object.destroyed_ = true;
   objects.push_back(&object);
   for (auto& c : object.components_) {
@@ -191,8 +192,9 @@ void Lifecycle::EndTree(GameObject& root) {
   std::sort(objects.begin(), objects.end());
   std::erase_if(s.doomedObjects,
                 [&](GameObject* o) { return std::binary_search(objects.begin(), objects.end(), o); });
-  std::erase_if(s.doomedComponents,
-                [&](Component* c) { return std::binary_search(objects.begin(), objects.end(), &c->gameObject()); });
+  std::erase_if(s.doomedComponents, [&](Component* c) {
+    return std::binary_search(objects.begin(), objects.end(), &c->gameObject());
+  });
   UnregisterAll(doomed);
 
   std::unique_ptr<GameObject> owned;

@@ -37,7 +37,8 @@ class Lifecycle {
 
  private:
   static void Awaken(Component& component);
-  static void CollectTree(GameObject& object, std::vector<GameObject*>& objects, std::vector<Component*>& out);
+  static void CollectTree(GameObject& object, std::vector<GameObject*>& objects,
+                          std::vector<Component*>& out);
   static void EndTree(GameObject& root);
   static void EndComponent(Component& component);
   static void UnregisterAll(std::vector<Component*> doomed);

@@ -44,7 +44,6 @@ bool Before(const Pair& x, const Pair& y) {
 
 }  // namespace
 
-
 void Physics::Add(Collider& collider) {
   collider.serial_ = ++S().lastSerial;
   S().colliders.push_back(&collider);
@@ -74,7 +73,8 @@ void Separate(Rigidbody& body, const Collider& mine, const Collider& other) {
     return;
   }
   const Vector3 delta = a.center - b.center;
-  const Vector3 overlap = (a.extents + b.extents) - Vector3(std::fabs(delta.x), std::fabs(delta.y), std::fabs(delta.z));
+  const Vector3 overlap =
+      (a.extents + b.extents) - Vector3(std::fabs(delta.x), std::fabs(delta.y), std::fabs(delta.z));
   Vector3 push;
   if (overlap.y <= overlap.x && overlap.y <= overlap.z) {
     push.y = delta.y >= 0 ? overlap.y : -overlap.y;
@@ -107,13 +107,13 @@ void Deliver(Collider& self, Collider& other, bool enter) {
     }
   };
   send(self.gameObject());
-  if (Rigidbody* body = self.attachedRigidbody(); body != nullptr && &body->gameObject() != &self.gameObject()) {
+  if (Rigidbody* body = self.attachedRigidbody();
+      body != nullptr && &body->gameObject() != &self.gameObject()) {
     send(body->gameObject());
   }
 }
 
 }  // namespace
-
 
 void Physics::Step(float dt) {
   auto& s = S();

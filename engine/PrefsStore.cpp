@@ -268,7 +268,8 @@ void PrefsStore::WriterLoop() {
       committed_.notify_all();
       continue;
     }
-    Log::Error("Prefs: cannot store " + std::to_string(batch.size()) + " value(s) in \"" + path_ + "\": " + failure);
+    Log::Error("Prefs: cannot store " + std::to_string(batch.size()) + " value(s) in \"" + path_ +
+               "\": " + failure);
     // Newer writes win over the failed ones; a DeleteAll since then supersedes them all.
     if (!clearFirst_) {
       batch.merge(pending_);  // keys already in batch stay; the newer ones are in pending_ still

@@ -67,12 +67,12 @@ class PrefsStore {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable committed_;
-  Values values_;               // what readers see
-  Changes pending_;             // not yet handed to the writer
-  bool clearFirst_ = false;     // DeleteAll() since the last hand-over
-  std::uint64_t queued_ = 0;    // writes made so far
-  std::uint64_t attempted_ = 0; // writes the writer has tried to commit
-  std::uint64_t durable_ = 0;   // writes committed
+  Values values_;                // what readers see
+  Changes pending_;              // not yet handed to the writer
+  bool clearFirst_ = false;      // DeleteAll() since the last hand-over
+  std::uint64_t queued_ = 0;     // writes made so far
+  std::uint64_t attempted_ = 0;  // writes the writer has tried to commit
+  std::uint64_t durable_ = 0;    // writes committed
   bool stopping_ = false;
   std::thread writer_;
 };

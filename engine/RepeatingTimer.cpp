@@ -8,7 +8,8 @@
 namespace engine {
 
 RepeatingTimer::RepeatingTimer(std::chrono::milliseconds interval, std::function<void()> callback)
-    : interval_(interval.count() > 0 ? interval : std::chrono::milliseconds(1)), callback_(std::move(callback)) {}
+    : interval_(interval.count() > 0 ? interval : std::chrono::milliseconds(1)),
+      callback_(std::move(callback)) {}
 
 RepeatingTimer::~RepeatingTimer() {
   Stop();

@@ -84,7 +84,8 @@ bool DataFolder::Exists(std::string_view relativePath) {
     return false;
   }
   std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(DataRoot()) / std::string(relativePath), error);
+  return std::filesystem::is_regular_file(std::filesystem::path(DataRoot()) / std::string(relativePath),
+                                          error);
 }
 
 void DataFolder::SetRoot(std::string root) { DataRoot() = std::move(root); }

@@ -46,7 +46,10 @@ class Rigidbody : public Component {
   void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
   // Forces added since the last step (as accelerations), applied at the next one.
   Vector3 pendingAcceleration() const { return pendingAcceleration_; }
-  void Sleep() { velocity = {}; angularVelocity = {}; }
+  void Sleep() {
+    velocity = {};
+    angularVelocity = {};
+  }
 
   // Physics internals: one step of dt seconds.
   void Integrate(float dt, Vector3 gravity);

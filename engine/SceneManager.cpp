@@ -127,8 +127,8 @@ void SceneManager::EndOfFrame() {
     if (op->framesLeft_ > 0) {
       --op->framesLeft_;
     }
-    op->progress_ = 0.9f * static_cast<float>(op->framesTotal_ - op->framesLeft_) /
-                    static_cast<float>(op->framesTotal_);
+    op->progress_ =
+        0.9f * static_cast<float>(op->framesTotal_ - op->framesLeft_) / static_cast<float>(op->framesTotal_);
     if (!ready && op->framesLeft_ == 0 && op->allowSceneActivation) {
       ready = op;
     }

@@ -11,8 +11,12 @@ std::optional<Color> NamedOrHex(std::string_view value) {
     value = value.substr(1, value.size() - 2);
   }
   static const std::pair<const char*, Color> kNames[] = {
-      {"red", Color::red()},     {"green", Color::green()}, {"blue", Color::blue()},
-      {"white", Color::white()}, {"black", Color::black()}, {"yellow", Color(1, 0.92f, 0.016f)},
+      {"red", Color::red()},
+      {"green", Color::green()},
+      {"blue", Color::blue()},
+      {"white", Color::white()},
+      {"black", Color::black()},
+      {"yellow", Color(1, 0.92f, 0.016f)},
       {"orange", Color::FromBytes(255, 165, 0)},
   };
   for (const auto& [name, color] : kNames) {
@@ -71,7 +75,8 @@ std::vector<TextRun> Text::ParseRichText(std::string_view markup) {
         } else {
           const std::size_t eq = tag.find('=');
           const std::string_view name = tag.substr(0, eq);
-          const std::string_view value = eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
+          const std::string_view value =
+              eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
           Style next = style;
           if (name == "color" && eq != std::string_view::npos) {
             if (auto c = NamedOrHex(value)) {

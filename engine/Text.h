@@ -9,9 +9,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // One stretch of text in one style, from rich-text markup.
@@ -36,7 +42,9 @@ class Text : public Graphic {
   bool richText = true;
   std::string font;  // empty: the default font
 
-  std::vector<TextRun> runs() const { return richText ? ParseRichText(text) : std::vector<TextRun>{TextRun{text, std::nullopt, false, false}}; }
+  std::vector<TextRun> runs() const {
+    return richText ? ParseRichText(text) : std::vector<TextRun>{TextRun{text, std::nullopt, false, false}};
+  }
   // The text as shown, markup removed.
   std::string plainText() const;
 

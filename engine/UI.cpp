@@ -81,7 +81,8 @@ bool UI::CatchesTaps(const GameObject& object) {
     if (!c->enabled()) {
       continue;
     }
-    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic != nullptr && graphic->raycastTarget) {
+    if (const auto* graphic = dynamic_cast<const Graphic*>(c.get());
+        graphic != nullptr && graphic->raycastTarget) {
       catches = true;
     }
     if (dynamic_cast<const Selectable*>(c.get()) != nullptr) {

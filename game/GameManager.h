@@ -156,10 +156,10 @@ class GameManager : public engine::Component {
   static void ResetClassState();
 
   // ---- engine hooks ----
-  void Awake() override;      // preference "VersionOfApp", the thirteen subscriptions, handing out references
-  void Start() override;      // start-up: greeting on the first launch, else the connection at once
+  void Awake() override;  // preference "VersionOfApp", the thirteen subscriptions, handing out references
+  void Start() override;  // start-up: greeting on the first launch, else the connection at once
   void Update(float deltaTime) override;  // the menu displays, the connection wait, lost-connection checks
-  void OnDestroy() override;  // stops the timer, starts stopping the connection
+  void OnDestroy() override;              // stops the timer, starts stopping the connection
 
   // ---- handlers of the subscribed events ----
   void Run_SoundOfDeath();
@@ -316,13 +316,13 @@ class GameManager : public engine::Component {
   bool runEnded_ = false;
 
   // ---- the rating period as the timer sees it ----
-  bool timeKnown_ = false;        // "GetTime" has answered at least once
-  std::int64_t periodEndMs_ = 0;  // the running period's end by the phone's clock (0: unknown or none)
+  bool timeKnown_ = false;            // "GetTime" has answered at least once
+  std::int64_t periodEndMs_ = 0;      // the running period's end by the phone's clock (0: unknown or none)
   std::int64_t lastPeriodEndMs_ = 0;  // the last period's end this phone saw pass (its clock)
   std::int64_t longestLeftMs_ = 0;    // the longest time left "GetTime" answered (no period is shorter)
   std::int64_t timeAnswerAtMs_ = 0;   // the phone's time the last "GetTime" answer stands for
-  bool tournamentOver_ = false;   // "GetTime" answered 0 at a period end: no period runs
-  int ticksSinceTimeAsked_ = 0;   // while the tournament is over, "GetTime" is asked now and then
+  bool tournamentOver_ = false;       // "GetTime" answered 0 at a period end: no period runs
+  int ticksSinceTimeAsked_ = 0;       // while the tournament is over, "GetTime" is asked now and then
   bool periodRefreshInFlight_ = false;
   // The retry asked for a new connection: the next start stops the old one first.
   bool startAfresh_ = false;

@@ -36,8 +36,8 @@ namespace {
 // Stored sums never wrap round into negatives.
 int SaturatingAdd(int a, int b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -131,7 +131,8 @@ engine::Task<void> GameManager::RunDeathFlow() {
     // new period once it knows where the old one stopped.
     encrypted.reset();
   } else if (encrypted && allScore != Prefs::GetInt(kAllScoreKey)) {
-    encrypted = EncryptString(key, std::to_string(Prefs::GetInt(kAllScoreKey)));  // the period turned meanwhile
+    encrypted =
+        EncryptString(key, std::to_string(Prefs::GetInt(kAllScoreKey)));  // the period turned meanwhile
   }
   if (temp > 0) {
     ui.PositionCount(temp);  // the last known place, until the submissions bring a fresh one

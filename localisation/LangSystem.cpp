@@ -17,7 +17,8 @@ const engine::ClassLevelState::Registration kFreshLaunch{&LangSystem::Reset};
 }
 
 std::string LangSystem::StartupLanguage() {
-  return engine::Prefs::GetString(LanguageKey) == EnglishCode ? std::string(EnglishCode) : std::string(RussianCode);
+  return engine::Prefs::GetString(LanguageKey) == EnglishCode ? std::string(EnglishCode)
+                                                              : std::string(RussianCode);
 }
 
 void LangSystem::Start() {

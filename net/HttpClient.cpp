@@ -64,14 +64,15 @@ class HttpClient::Impl {
   }
 
  private:
-  asio::awaitable<void> Fetch(Url url, std::list<Canceller>::iterator canceller, engine::Promise<HttpResponse> promise) {
+  asio::awaitable<void> Fetch(Url url, std::list<Canceller>::iterator canceller,
+                              engine::Promise<HttpResponse> promise) {
     HttpResponse result;
     try {
       Request request;
       request.verb = http::verb::get;
       request.url = url;
-      const Response response = co_await Exchange(tls_, request, options_.timeout,
-                                                  options_.bodyLimit, *canceller);
+      const Response response =
+          co_await Exchange(tls_, request, options_.timeout, options_.bodyLimit, *canceller);
       result.status = static_cast<long>(response.result_int());
       result.text = response.body();
     } catch (const std::exception& error) {

@@ -106,8 +106,8 @@ T ResultAs(const std::string& method, const nlohmann::json& result) {
   } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t>) {
     long double whole = 0;
     if (!detail::WholeNumberIn(result, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), whole)) {
-      throw ResultTypeMismatch(method,
-                               std::is_signed_v<T> ? "a 32-bit integer" : "a 32-bit unsigned integer", result);
+      throw ResultTypeMismatch(method, std::is_signed_v<T> ? "a 32-bit integer" : "a 32-bit unsigned integer",
+                               result);
     }
     return static_cast<T>(whole);
   } else if constexpr (std::is_same_v<T, float>) {

@@ -15,19 +15,23 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kServerTimeoutError = "Server timeout elapsed without receiving a message from the server.";
+constexpr const char* kServerTimeoutError =
+    "Server timeout elapsed without receiving a message from the server.";
 
 }  // namespace
 
-std::string HubLink::TextOf(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string HubLink::TextOf(const json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 bool HubLink::HasText(const json& message, const char* key) {
   auto it = message.find(key);
-  return it != message.end() && !it->is_null() && !(it->is_string() && it->get_ref<const std::string&>().empty());
+  return it != message.end() && !it->is_null() &&
+         !(it->is_string() && it->get_ref<const std::string&>().empty());
 }
 
-HubLink::HubLink(Url hub, const HubConnectionOptions& options, std::mutex& infoMutex, std::string& connectionId,
-                 std::string& lastError)
+HubLink::HubLink(Url hub, const HubConnectionOptions& options, std::mutex& infoMutex,
+                 std::string& connectionId, std::string& lastError)
     : hub_(std::move(hub)),
       options_(options),
       tls_({options.verifyTls, options.caFile}),
@@ -170,8 +174,8 @@ void HubLink::Drop(const std::string& reason) {
 void HubLink::Finish(const std::string& failure) {
   const bool wasConnected = connected_;
   Drop(failure.empty() ? std::string("The connection was closed.") : failure);
-  const std::string callError =
-      failure.empty() ? std::string(kConnectionClosedError) : std::string(kConnectionClosedError) + " " + failure;
+  const std::string callError = failure.empty() ? std::string(kConnectionClosedError)
+                                                : std::string(kConnectionClosedError) + " " + failure;
   // The reason first: a caller woken by its failed call may ask LastError() at once.
   {
     std::lock_guard lock(infoMutex_);

@@ -35,8 +35,8 @@ namespace net {
 // the keep-alive once connected (HubLinkMessages.cpp).
 class HubLink {
  public:
-  HubLink(wire::Url hub, const HubConnectionOptions& options, std::mutex& infoMutex, std::string& connectionId,
-          std::string& lastError);
+  HubLink(wire::Url hub, const HubConnectionOptions& options, std::mutex& infoMutex,
+          std::string& connectionId, std::string& lastError);
   ~HubLink();
   HubLink(const HubLink&) = delete;
   HubLink& operator=(const HubLink&) = delete;
@@ -119,7 +119,8 @@ class HubLink {
   std::vector<std::string> leftover_;
   struct Pending {
     engine::Promise<nlohmann::json> promise;
-    std::unique_ptr<boost::asio::steady_timer> timer;  // the call's time limit; destroying it cancels the wait
+    std::unique_ptr<boost::asio::steady_timer>
+        timer;  // the call's time limit; destroying it cancels the wait
   };
   std::map<std::string, Pending> pending_;
   std::deque<std::string> queue_;

@@ -59,8 +59,9 @@ void HubLink::Handle(const std::string& record) {
     case MessageType::Ping:
       break;
     case MessageType::Close:
-      closeReason_ = HasText(message, "error") ? "Server returned an error on close: " + TextOf(message["error"])
-                                               : "The server closed the connection.";
+      closeReason_ = HasText(message, "error")
+                         ? "Server returned an error on close: " + TextOf(message["error"])
+                         : "The server closed the connection.";
       BeginClose();
       break;
     case MessageType::Invocation:
@@ -100,7 +101,8 @@ void HubLink::Complete(const json& message) {
   }
 }
 
-void HubLink::Send(const std::string& id, const std::string& method, std::string frame, const engine::Promise<json>& promise) {
+void HubLink::Send(const std::string& id, const std::string& method, std::string frame,
+                   const engine::Promise<json>& promise) {
   if (!connected_ || closing_) {
     promise.SetError(NotConnectedError(method));
     return;

@@ -55,7 +55,8 @@ asio::awaitable<void> HubLink::Open() {
       throw TransportError(TextOf(body["error"]));
     }
     if (body.contains("ProtocolVersion")) {
-      throw TransportError("The server at " + hub.ToString() + " speaks an older hub protocol that is not supported.");
+      throw TransportError("The server at " + hub.ToString() +
+                           " speaks an older hub protocol that is not supported.");
     }
     if (body.contains("url")) {
       if (redirects >= kMaxRedirects) {
@@ -88,8 +89,8 @@ asio::awaitable<void> HubLink::Open() {
     break;
   }
 
-  channel_ = co_await OpenWebSocket(tls_, WebSocketUrl(hub, token, accessToken), {}, options_.handshakeTimeout,
-                                    options_.maxMessageSize, canceller_);
+  channel_ = co_await OpenWebSocket(tls_, WebSocketUrl(hub, token, accessToken), {},
+                                    options_.handshakeTimeout, options_.maxMessageSize, canceller_);
   ThrowIfClosing();
 
   receiveDeadline_ = Clock::now() + options_.handshakeTimeout;

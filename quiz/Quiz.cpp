@@ -144,10 +144,17 @@ void Quiz::OrderByWeight(const std::vector<QuestionModel>& allQuestions) {
   hardQuestions.clear();
   for (const QuestionModel& question : allQuestions) {
     switch (question.Weight) {
-      case 0: simpleQuestions.push_back(question); break;
-      case 1: averageQuestions.push_back(question); break;
-      case 2: hardQuestions.push_back(question); break;
-      default: break;  // never played
+      case 0:
+        simpleQuestions.push_back(question);
+        break;
+      case 1:
+        averageQuestions.push_back(question);
+        break;
+      case 2:
+        hardQuestions.push_back(question);
+        break;
+      default:
+        break;  // never played
     }
   }
   ShuffleAllQuestions();

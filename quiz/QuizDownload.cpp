@@ -60,9 +60,8 @@ void Quiz::OnVersionReply(const std::string& body) {
   }
   if (!ShouldDownload(engine::Prefs::GetInt(kVersionKey), *version)) return;
   const int serverVersion = *version;
-  StartFlow(GetRequest(Address(ListPath), [this, serverVersion](const std::string& list) {
-    OnListReply(serverVersion, list);
-  }));
+  StartFlow(GetRequest(Address(ListPath),
+                       [this, serverVersion](const std::string& list) { OnListReply(serverVersion, list); }));
 }
 
 void Quiz::OnListReply(int version, const std::string& body) {

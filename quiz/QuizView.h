@@ -35,7 +35,7 @@ class QuizView : public engine::Component {
   static constexpr float QuestionSeconds = 14.0f;  // at standard speed
   static constexpr float SliderScale = 100.0f;     // bar value per second left
   static constexpr float SliderMax = QuestionSeconds * SliderScale;
-  static constexpr float StandardSpeed = 3.0f;     // the timer runs at speed / 3
+  static constexpr float StandardSpeed = 3.0f;  // the timer runs at speed / 3
 
   static constexpr engine::Color Red = engine::Color::FromBytes(175, 0, 0, 255);
   static constexpr engine::Color Orange = engine::Color::FromBytes(255, 105, 0, 255);
@@ -43,17 +43,17 @@ class QuizView : public engine::Component {
   static constexpr engine::Color Standart = engine::Color::FromBytes(0, 0, 0, 200);
 
   engine::Text* QuestionText = nullptr;
-  std::vector<engine::Text*> Answer;           // one label inside each answer button
-  std::vector<engine::Button*> AnswerButton;   // three in the layout
+  std::vector<engine::Text*> Answer;          // one label inside each answer button
+  std::vector<engine::Button*> AnswerButton;  // three in the layout
   screens::UIController* UIController = nullptr;
-  quiz::Quiz* Quiz = nullptr;                  // the game controller hands it over
+  quiz::Quiz* Quiz = nullptr;  // the game controller hands it over
   engine::Animator* VictorineZone = nullptr;
-  float TimeForQuestion = QuestionSeconds;     // seconds left at standard speed; may go below 0
-  float DeltaTime = 0.0f;                      // TimeForQuestion, never below 0
+  float TimeForQuestion = QuestionSeconds;  // seconds left at standard speed; may go below 0
+  float DeltaTime = 0.0f;                   // TimeForQuestion, never below 0
   bool QuestionIsOn = false;
-  engine::Event<float> CorrectAnswer;          // a right tap, with DeltaTime
-  engine::Event<> InCorrectAnswer;             // a wrong tap, or the app paused during a run
-  engine::GameObject* TextTable = nullptr;     // the panel behind the question
+  engine::Event<float> CorrectAnswer;       // a right tap, with DeltaTime
+  engine::Event<> InCorrectAnswer;          // a wrong tap, or the app paused during a run
+  engine::GameObject* TextTable = nullptr;  // the panel behind the question
   engine::Slider* Timer = nullptr;
 
   // Absent: not answered; true: a right tap; false: a wrong tap.

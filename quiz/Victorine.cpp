@@ -55,7 +55,8 @@ std::string Victorine::ScoreText(float score) {
 }
 
 void Victorine::Update(float deltaTime) {
-  if (AnswersTable != nullptr && _countAnswers > static_cast<float>(static_cast<std::ptrdiff_t>(Questions.size()) - 1)) {
+  if (AnswersTable != nullptr &&
+      _countAnswers > static_cast<float>(static_cast<std::ptrdiff_t>(Questions.size()) - 1)) {
     if (AnswersTable->activeSelf()) AnswersTable->SetActive(false);
   }
   if (QisOn) {
@@ -83,7 +84,8 @@ void Victorine::Update(float deltaTime) {
   if (!lampochka) {
     _ratingScore = RaceScore(time, _trueAnswers, _countAnswers);
   }
-  if (Bird2 != nullptr && endPosition != nullptr && Bird2->transform().position() == endPosition->position()) {
+  if (Bird2 != nullptr && endPosition != nullptr &&
+      Bird2->transform().position() == endPosition->position()) {
     if (ratingScore != nullptr) ratingScore->text = ScoreText(_ratingScore);
     if (victorinePanel != nullptr) victorinePanel->SetActive(false);
     lampochka = true;

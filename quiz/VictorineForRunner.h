@@ -36,7 +36,7 @@ class VictorineForRunner : public EditorQuiz {
   engine::GameObject* Player = nullptr;  // the runner whose height is watched
   float time = 0.0f;                     // seconds counted while a run is on
 
-  engine::Animator* Animator = nullptr;   // takes the trigger "Menu"
+  engine::Animator* Animator = nullptr;  // takes the trigger "Menu"
   engine::Animator* ScoreZone = nullptr;
   engine::Animator* StartBack = nullptr;
   engine::GameObject* NewVopros = nullptr;  // a question point of the track

@@ -12,7 +12,8 @@ namespace runner {
 class JumpFirst : public WaypointFollower {
  public:
   // Waypoint indices toward which the bird runs fast: the jumps, a pair of waypoints each.
-  static constexpr std::array<std::int32_t, 14> FastWayPoints{2, 3, 8, 9, 14, 15, 21, 22, 25, 26, 31, 32, 37, 38};
+  static constexpr std::array<std::int32_t, 14> FastWayPoints{2,  3,  8,  9,  14, 15, 21,
+                                                              22, 25, 26, 31, 32, 37, 38};
   static constexpr float FastVelocity = 3.0f;
   static constexpr float SlowVelocity = 0.45f;
   static constexpr float SpeedAdded = 0.5f;

@@ -17,7 +17,8 @@ namespace runner {
 
 class JumpSecond : public WaypointFollower {
  public:
-  static constexpr std::array<std::int32_t, 14> FastWayPoints{2, 3, 5, 6, 9, 10, 14, 15, 17, 18, 21, 22, 26, 27};
+  static constexpr std::array<std::int32_t, 14> FastWayPoints{2,  3,  5,  6,  9,  10, 14,
+                                                              15, 17, 18, 21, 22, 26, 27};
   static constexpr float FastVelocity = 3.0f;
   static constexpr float SlowVelocity = 0.45f;
   static constexpr float SpeedAdded = 0.26f;

@@ -17,7 +17,8 @@ void LookCamera::Update(float /*deltaTime*/) {
   if (engine::Input::GetMouseButton(LookButton)) {
     const float yaw = self.localEulerAngles().y;
     const float h = engine::Input::GetAxis("Mouse X");
-    rotY = engine::Mathf::Clamp(rotY + engine::Input::GetAxis("Mouse Y") * mouseSensitivityY, -MaxTilt, MaxTilt);
+    rotY =
+        engine::Mathf::Clamp(rotY + engine::Input::GetAxis("Mouse Y") * mouseSensitivityY, -MaxTilt, MaxTilt);
     self.SetLocalEulerAngles({-rotY, yaw + h * mouseSensitivityX, 0.0f});
   }
   if (engine::Input::GetKey(LiftKey)) {

@@ -36,7 +36,8 @@ void NewMoveimentPlatform::Movement(engine::GameObject& leavingTile, engine::Gam
                                     engine::Vector3 home) {
   const float step = engine::Time::deltaTime() * shared::Statistic::Speed * SpeedFactor;
   engine::Transform& leaving = leavingTile.transform();
-  leaving.SetPosition(engine::Vector3::MoveTowards(leaving.position(), leaving.position() + engine::Vector3::back(), step));
+  leaving.SetPosition(
+      engine::Vector3::MoveTowards(leaving.position(), leaving.position() + engine::Vector3::back(), step));
   engine::Transform& arriving = arrivingTile.transform();
   arriving.SetPosition(engine::Vector3::MoveTowards(arriving.position(), home, step));
 }

@@ -115,9 +115,11 @@ void Run::RandomNumbersOff() { shared::Statistic::RandomNumbersOn = false; }
 void Run::RandomNumbersOn() { shared::Statistic::RandomNumbersOn = true; }
 
 engine::Routine Run::BadFinish() {
-  if (Tile1 != nullptr && Tile1Transform != nullptr) Tile1->transform().SetPosition(Tile1Transform->position());
+  if (Tile1 != nullptr && Tile1Transform != nullptr)
+    Tile1->transform().SetPosition(Tile1Transform->position());
   co_await engine::NextFrame{};
-  if (Tile2 != nullptr && Tile2Transform != nullptr) Tile2->transform().SetPosition(Tile2Transform->position());
+  if (Tile2 != nullptr && Tile2Transform != nullptr)
+    Tile2->transform().SetPosition(Tile2Transform->position());
 }
 
 void Run::PlayState(std::string_view state) {

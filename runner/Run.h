@@ -51,19 +51,31 @@ class Run : public engine::Component {
   // ---- Class-level events: one handler list for the whole program ----
   // Subscribing and unsubscribing are safe from any thread; raising calls the
   // list as it stood when the event was raised, in subscription order.
-  static engine::Event<> SoundOfDeath;              // a check zone left with a wrong or no answer; first
-  static engine::Event<> Death;                     // right after SoundOfDeath: the run is lost
-  static engine::Event<> NewVopros;                 // a question zone left: a new question is due
-  static engine::Event<float> CheckArrived;         // a check zone left with a right answer (3.0)
-  static engine::Event<> ProvR;                     // a "ProvR" zone left with a right answer
-  static engine::Event<> ProvL;                     // a "ProvL" zone left with a right answer
+  static engine::Event<> SoundOfDeath;       // a check zone left with a wrong or no answer; first
+  static engine::Event<> Death;              // right after SoundOfDeath: the run is lost
+  static engine::Event<> NewVopros;          // a question zone left: a new question is due
+  static engine::Event<float> CheckArrived;  // a check zone left with a right answer (3.0)
+  static engine::Event<> ProvR;              // a "ProvR" zone left with a right answer
+  static engine::Event<> ProvL;              // a "ProvL" zone left with a right answer
 
-  static engine::Subscription SubscribeSoundOfDeath(engine::Event<>::Handler handler) { return SoundOfDeath.Subscribe(std::move(handler)); }
-  static engine::Subscription SubscribeDeath(engine::Event<>::Handler handler) { return Death.Subscribe(std::move(handler)); }
-  static engine::Subscription SubscribeNewVopros(engine::Event<>::Handler handler) { return NewVopros.Subscribe(std::move(handler)); }
-  static engine::Subscription SubscribeCheckArrived(engine::Event<float>::Handler handler) { return CheckArrived.Subscribe(std::move(handler)); }
-  static engine::Subscription SubscribeProvR(engine::Event<>::Handler handler) { return ProvR.Subscribe(std::move(handler)); }
-  static engine::Subscription SubscribeProvL(engine::Event<>::Handler handler) { return ProvL.Subscribe(std::move(handler)); }
+  static engine::Subscription SubscribeSoundOfDeath(engine::Event<>::Handler handler) {
+    return SoundOfDeath.Subscribe(std::move(handler));
+  }
+  static engine::Subscription SubscribeDeath(engine::Event<>::Handler handler) {
+    return Death.Subscribe(std::move(handler));
+  }
+  static engine::Subscription SubscribeNewVopros(engine::Event<>::Handler handler) {
+    return NewVopros.Subscribe(std::move(handler));
+  }
+  static engine::Subscription SubscribeCheckArrived(engine::Event<float>::Handler handler) {
+    return CheckArrived.Subscribe(std::move(handler));
+  }
+  static engine::Subscription SubscribeProvR(engine::Event<>::Handler handler) {
+    return ProvR.Subscribe(std::move(handler));
+  }
+  static engine::Subscription SubscribeProvL(engine::Event<>::Handler handler) {
+    return ProvL.Subscribe(std::move(handler));
+  }
   static void UnsubscribeSoundOfDeath(engine::Subscription id) { SoundOfDeath.Unsubscribe(id); }
   static void UnsubscribeDeath(engine::Subscription id) { Death.Unsubscribe(id); }
   static void UnsubscribeNewVopros(engine::Subscription id) { NewVopros.Unsubscribe(id); }
@@ -75,8 +87,8 @@ class Run : public engine::Component {
   static void ResetClassState();
 
   // ---- References (the scene and the game controller assign them) ----
-  quiz::QuizView* QuizView = nullptr;                  // set by the game controller
-  audio::SoundController* SoundController = nullptr;   // set by the game controller
+  quiz::QuizView* QuizView = nullptr;                 // set by the game controller
+  audio::SoundController* SoundController = nullptr;  // set by the game controller
   engine::GameObject* Tile1 = nullptr;
   engine::GameObject* Tile2 = nullptr;
   screens::UIController* UIController = nullptr;

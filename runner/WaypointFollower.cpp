@@ -15,7 +15,8 @@ void WaypointFollower::FlyStep(float deltaTime, float velocity, float speedAdded
     return;
   }
   engine::Transform& self = transform();
-  self.SetPosition(engine::Vector3::MoveTowards(self.position(), target->position(), deltaTime * (velocity + speedAdded)));
+  self.SetPosition(
+      engine::Vector3::MoveTowards(self.position(), target->position(), deltaTime * (velocity + speedAdded)));
   self.SetRotation(engine::Quaternion::RotateTowards(self.rotation(), target->rotation(),
                                                      deltaTime * rotateVelocity + ExtraTurnPerFrame));
   if ((self.position() - target->position()).sqrMagnitude() < ArrivalSqrDistance) {

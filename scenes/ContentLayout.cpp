@@ -26,11 +26,8 @@ constexpr SourceLayout kMusic[] = {
 };
 
 constexpr SourceLayout kEffects[] = {
-    {"CORRECTANSWER", "", false, 0.9f},
-    {"INCORRECTANSWER", "", false, 0.8f},
-    {"CRASH2", "", false, 1.0f},
-    {"APPLODISMENTI", "", false, 0.9f},
-    {"INTERFACESOUND", "", false, 0.6f},
+    {"CORRECTANSWER", "", false, 0.9f}, {"INCORRECTANSWER", "", false, 0.8f}, {"CRASH2", "", false, 1.0f},
+    {"APPLODISMENTI", "", false, 0.9f}, {"INTERFACESOUND", "", false, 0.6f},
 };
 
 engine::AudioSource* AddSource(engine::GameObject& parent, const SourceLayout& layout) {
@@ -67,7 +64,8 @@ ContentLayout BuildContentLayout() {
   ContentLayout layout;
   layout.SoundController = &BuildSound();
   layout.LangSystem = &engine::GameObject::Create("LangSystem").AddComponent<localisation::LangSystem>();
-  layout.FacebookManager = &engine::GameObject::Create("FacebookManager").AddComponent<analytics::FacebookManager>();
+  layout.FacebookManager =
+      &engine::GameObject::Create("FacebookManager").AddComponent<analytics::FacebookManager>();
   return layout;
 }
 

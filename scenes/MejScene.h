@@ -22,11 +22,11 @@ class MejScene : public engine::Component {
  public:
   static constexpr float OpenDelaySeconds = 1.0f;
 
-  engine::GameObject* Scene1 = nullptr;   // shown first; left when the Ravadevo opens
-  engine::GameObject* Scene2 = nullptr;   // the Ravadevo
-  engine::GameObject* Scene3 = nullptr;   // the AR group
+  engine::GameObject* Scene1 = nullptr;    // shown first; left when the Ravadevo opens
+  engine::GameObject* Scene2 = nullptr;    // the Ravadevo
+  engine::GameObject* Scene3 = nullptr;    // the AR group
   engine::GameObject* ARcamera = nullptr;  // shown with Scene3
-  engine::GameObject* Zumi = nullptr;     // the mascot that greets the player
+  engine::GameObject* Zumi = nullptr;      // the mascot that greets the player
   engine::Animator* StartRavadevoMenu = nullptr;
   engine::Animator* ZumiAnim = nullptr;
   engine::Animator* HomeButtonInRavadevo = nullptr;  // its object carries the home button

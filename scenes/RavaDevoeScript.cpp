@@ -21,7 +21,8 @@ void RavaDevoeScript::Check() {
   if (GamersRatingPanel != nullptr) {
     GamersRatingPanel->text = std::to_string(_gamersRating);
   }
-  if (const std::string_view state = ProgressStateFor(_gamersRating); !state.empty() && ProgressBarAnimator != nullptr) {
+  if (const std::string_view state = ProgressStateFor(_gamersRating);
+      !state.empty() && ProgressBarAnimator != nullptr) {
     ProgressBarAnimator->Play(state);
   }
   ShowRunnersFor(_gamersRating);

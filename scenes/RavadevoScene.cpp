@@ -193,14 +193,13 @@ struct Parts {
 
 void BuildStartGroup(Parts& p) {
   GameObject& canvas = B::CanvasRoot("StartCanvas", R::StartCanvasOrder, p.scene1);
-  engine::Animator& back =
-      B::Panel(canvas, N::StartBackPanel, 0, 0, S::Width, S::Height, S::Backdrop, PanelLook("on", "off", true));
+  engine::Animator& back = B::Panel(canvas, N::StartBackPanel, 0, 0, S::Width, S::Height, S::Backdrop,
+                                    PanelLook("on", "off", true));
   p.startBack = &back;
   GameObject& panel = back.gameObject();
   B::Bilingual(panel, "RavadevoTitle", 60, 260, 960, 160, 96, S::Accent, "РАВАДЕВО", "RAVADEVO");
   B::Bilingual(panel, "RavadevoTagline", 90, 450, 900, 240, S::HeadingSize, S::Light,
-               "ЗДЕСЬ ЖИВУТ БЕГУНЫ, КОТОРЫХ ОТКРЫВАЮТ ТВОИ ОЧКИ",
-               "HOME OF THE RUNNERS YOUR POINTS UNLOCK");
+               "ЗДЕСЬ ЖИВУТ БЕГУНЫ, КОТОРЫХ ОТКРЫВАЮТ ТВОИ ОЧКИ", "HOME OF THE RUNNERS YOUR POINTS UNLOCK");
   const char* bandsRu = "100 ОЧКОВ — ЗЕЛЁНЫЙ\n200 — СИНИЙ\n400 — ЖЁЛТЫЙ\n600 — КРАСНЫЙ";
   const char* bandsEn = "100 POINTS: GREEN\n200: BLUE\n400: YELLOW\n600: RED";
   B::Bilingual(panel, "RavadevoBands", 140, 740, 800, 340, S::BodySize, S::AccentSoft, bandsRu, bandsEn);
@@ -253,8 +252,8 @@ void BuildWorld(Parts& p) {
     Zone(world, "JumpZone" + std::to_string(k + 1), firstCourse[static_cast<std::size_t>(apexes[k] - 1)]);
   }
   for (std::size_t k = 0; k < std::size(R::HurdleX); ++k) {
-    B::Prop(&world, "Hurdle" + std::to_string(k + 1),
-            {R::HurdleX[k], R::HurdleSize.y / 2, R::FirstBirdBackZ}, R::HurdleSize);
+    B::Prop(&world, "Hurdle" + std::to_string(k + 1), {R::HurdleX[k], R::HurdleSize.y / 2, R::FirstBirdBackZ},
+            R::HurdleSize);
   }
 
   // The second bird: a lap on the ground with its dashes; K makes it hop.
@@ -318,13 +317,15 @@ void BuildRavadevoCanvas(Parts& p) {
 
   GameObject& plashka1 = B::Box(panel, "plashka1", 60, 60, 960, 350, S::CardDark).gameObject();
   words.Rating = &B::Label(plashka1, "RatingCaption", 40, 20, 880, 60, S::BodySize, S::AccentSoft);
-  display.GamersRatingPanel = &B::Label(plashka1, N::GamersRatingPanel, 40, 80, 880, 130, S::BigValueSize, S::Light);
+  display.GamersRatingPanel =
+      &B::Label(plashka1, N::GamersRatingPanel, 40, 80, 880, 130, S::BigValueSize, S::Light);
   display.GamersRatingPanel->richText = false;
   B::Box(plashka1, "ProgressBack", 40, 230, 880, 44, S::Round);
   engine::Image& bar = B::Box(plashka1, N::ProgressBar, 40, 230, 880, 44, S::Accent);
   bar.type = engine::Image::Type::Filled;
   bar.fillAmount = 0.0f;
-  display.ProgressBarAnimator = &bar.gameObject().AddComponent<engine::Animator>(RavadevoLooks::ProgressBar());
+  display.ProgressBarAnimator =
+      &bar.gameObject().AddComponent<engine::Animator>(RavadevoLooks::ProgressBar());
   bar.gameObject().AddComponent<ProgressBarFill>();
   const char* ticks[4] = {"100", "200", "400", "600"};
   for (int i = 0; i < 4; ++i) {
@@ -384,11 +385,12 @@ void BuildRavadevoCanvas(Parts& p) {
   p.out.MejScene->StartRavadevoMenu = &welcome;
   GameObject& w = welcome.gameObject();
   B::Bilingual(w, "ZumiHello", 40, 30, 820, 90, S::TitleSize, S::Accent, "ПРИВЕТ! Я ЗУМИ", "HI! I'M ZUMI");
-  B::Bilingual(w, "ZumiHelloText", 40, 140, 820, 300, S::BodySize, S::Ink,
-               "ЭТО РАВАДЕВО. НАБИРАЙ ОЧКИ В ЗАБЕГАХ — И СЮДА ПРИДУТ НОВЫЕ БЕГУНЫ. А В AR-РЕЖИМЕ ОНИ ВСТАНУТ "
-               "НА КОРОБКУ ОТ ПИЦЦЫ!",
-               "THIS IS THE RAVADEVO. SCORE POINTS IN YOUR RUNS AND NEW RUNNERS COME HERE. IN AR MODE THEY STAND "
-               "ON YOUR PIZZA BOX!");
+  B::Bilingual(
+      w, "ZumiHelloText", 40, 140, 820, 300, S::BodySize, S::Ink,
+      "ЭТО РАВАДЕВО. НАБИРАЙ ОЧКИ В ЗАБЕГАХ — И СЮДА ПРИДУТ НОВЫЕ БЕГУНЫ. А В AR-РЕЖИМЕ ОНИ ВСТАНУТ "
+      "НА КОРОБКУ ОТ ПИЦЦЫ!",
+      "THIS IS THE RAVADEVO. SCORE POINTS IN YOUR RUNS AND NEW RUNNERS COME HERE. IN AR MODE THEY STAND "
+      "ON YOUR PIZZA BOX!");
   engine::Button& wave = B::Button(w, N::WaveButton, 40, 480, 170, 170, S::AccentSoft);
   B::Caption(wave, "♥", "♥", S::IconSize, S::Light);
   auto* birdPanel = p.out.MejScene->Zumi->GetComponent<runner::AnimBirdController>();
@@ -434,10 +436,11 @@ void BuildAR(Parts& p) {
   // A little bird flies to and fro over the runners on the box, brushing their heads.
   std::vector<Vector3> toAndFro;
   for (int pass = 0; pass < 12; ++pass) {
-    toAndFro.push_back({pass % 2 == 0 ? R::ARBirdReach : -R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f});
+    toAndFro.push_back(
+        {pass % 2 == 0 ? R::ARBirdReach : -R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f});
   }
-  GameObject& arBird =
-      B::Prop(&target, N::ARBird, {-R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f}, {0.3f, 0.3f, 0.3f});
+  GameObject& arBird = B::Prop(
+      &target, N::ARBird, {-R::ARBirdReach, R::ARBirdHeight - R::PizzaBoxSize.y, 0.0f}, {0.3f, 0.3f, 0.3f});
   arBird.tag = "Jump";
   arBird.GetComponent<engine::BoxCollider>()->isTrigger = true;
   arBird.AddComponent<engine::Rigidbody>().isKinematic = true;
@@ -478,7 +481,8 @@ void BuildAR(Parts& p) {
                  "НАВЕДИ КАМЕРУ НА РИСУНОК С КРЫШКИ КОРОБКИ", "AIM THE CAMERA AT THE PRINT ON THE BOX'S LID");
   } else {
     B::Bilingual(search, "SearchHint", 40, 200, 880, 80, S::SmallSize, S::AccentSoft,
-                 "НА КОМПЬЮТЕРЕ: КЛАВИША T ПОКАЗЫВАЕТ КАМЕРЕ КОРОБКУ", "ON A COMPUTER: KEY T SHOWS THE BOX TO THE CAMERA");
+                 "НА КОМПЬЮТЕРЕ: КЛАВИША T ПОКАЗЫВАЕТ КАМЕРЕ КОРОБКУ",
+                 "ON A COMPUTER: KEY T SHOWS THE BOX TO THE CAMERA");
   }
   arui.SearchPanel = &search;
   arui.ImageTarget = &target;
@@ -507,11 +511,13 @@ void BuildAR(Parts& p) {
 }  // namespace
 
 void RavadevoScene::Register(std::shared_ptr<engine::ImageTrackingSource> tracking) {
-  engine::SceneManager::Register(BuildIndex, std::string(Name),
-                                 [tracking = std::move(tracking)](engine::Scene& scene) { Build(scene, tracking); });
+  engine::SceneManager::Register(
+      BuildIndex, std::string(Name),
+      [tracking = std::move(tracking)](engine::Scene& scene) { Build(scene, tracking); });
 }
 
-RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/, std::shared_ptr<engine::ImageTrackingSource> tracking) {
+RavadevoLayout RavadevoScene::Build(engine::Scene& /*scene*/,
+                                    std::shared_ptr<engine::ImageTrackingSource> tracking) {
   Parts p;
   p.cameraTracking = tracking != nullptr;
   GameObject& showcase = GameObject::Create(std::string(N::Showcase));

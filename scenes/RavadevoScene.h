@@ -119,7 +119,7 @@ struct RavadevoNumbers {
   static constexpr float RunnerX[4] = {-4.5f, -1.5f, 1.5f, 4.5f};  // green, blue, yellow, red
   static constexpr engine::Vector3 RunnerSize{0.6f, 1.2f, 0.6f};
   static constexpr float RunnerYaw = 180.0f;  // facing the camera
-  static constexpr float BirdHeight = 0.3f;  // a bird's centre above the ground
+  static constexpr float BirdHeight = 0.3f;   // a bird's centre above the ground
   static constexpr engine::Vector3 BirdSize{0.6f, 0.6f, 0.6f};
   static constexpr float BirdRadius = 0.3f;
   static constexpr float HopApex = 1.05f;        // above BirdHeight: the bird's feet brush a runner's head
@@ -207,7 +207,8 @@ class RavadevoScene {
   // tracks with `tracking` (nullptr: the simulated source).
   static void Register(std::shared_ptr<engine::ImageTrackingSource> tracking = nullptr);
   // Fills the scene being built (what the registered builder does).
-  static RavadevoLayout Build(engine::Scene& scene, std::shared_ptr<engine::ImageTrackingSource> tracking = nullptr);
+  static RavadevoLayout Build(engine::Scene& scene,
+                              std::shared_ptr<engine::ImageTrackingSource> tracking = nullptr);
 };
 
 }  // namespace scenes

@@ -31,7 +31,8 @@ GameObject& ShowcaseBuilder::CanvasRoot(std::string_view name, int sortingOrder,
   return root;
 }
 
-GameObject& ShowcaseBuilder::Node(GameObject& parent, std::string_view name, float x, float y, float w, float h) {
+GameObject& ShowcaseBuilder::Node(GameObject& parent, std::string_view name, float x, float y, float w,
+                                  float h) {
   GameObject& object = GameObject::Create(std::string(name), parent);
   auto& rect = object.AddComponent<engine::RectTransform>();
   rect.anchorMin = rect.anchorMax = rect.pivot = {0.0f, 0.0f};
@@ -40,16 +41,16 @@ GameObject& ShowcaseBuilder::Node(GameObject& parent, std::string_view name, flo
   return object;
 }
 
-engine::Image& ShowcaseBuilder::Box(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                    engine::Color color) {
+engine::Image& ShowcaseBuilder::Box(GameObject& parent, std::string_view name, float x, float y, float w,
+                                    float h, engine::Color color) {
   auto& image = Node(parent, name, x, y, w, h).AddComponent<engine::Image>();
   image.color = color;
   image.raycastTarget = false;
   return image;
 }
 
-engine::Text& ShowcaseBuilder::Label(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                     int size, engine::Color color, std::string_view text) {
+engine::Text& ShowcaseBuilder::Label(GameObject& parent, std::string_view name, float x, float y, float w,
+                                     float h, int size, engine::Color color, std::string_view text) {
   auto& label = Node(parent, name, x, y, w, h).AddComponent<engine::Text>();
   label.fontSize = size;
   label.color = color;
@@ -68,15 +69,15 @@ engine::Text& ShowcaseBuilder::Bilingual(GameObject& parent, std::string_view na
   return label;
 }
 
-engine::Button& ShowcaseBuilder::Button(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                        engine::Color face) {
+engine::Button& ShowcaseBuilder::Button(GameObject& parent, std::string_view name, float x, float y, float w,
+                                        float h, engine::Color face) {
   GameObject& object = Node(parent, name, x, y, w, h);
   object.AddComponent<engine::Image>().color = face;
   return object.AddComponent<engine::Button>();
 }
 
-engine::Text& ShowcaseBuilder::Caption(engine::Button& button, std::string_view russian, std::string_view english,
-                                       int size, engine::Color color) {
+engine::Text& ShowcaseBuilder::Caption(engine::Button& button, std::string_view russian,
+                                       std::string_view english, int size, engine::Color color) {
   GameObject& object = GameObject::Create(button.gameObject().name + "Caption", button.gameObject());
   object.AddComponent<engine::RectTransform>().Stretch();
   auto& label = object.AddComponent<engine::Text>();
@@ -89,8 +90,9 @@ engine::Text& ShowcaseBuilder::Caption(engine::Button& button, std::string_view 
   return label;
 }
 
-engine::Animator& ShowcaseBuilder::Panel(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                         engine::Color face, std::shared_ptr<engine::AnimatorController> look) {
+engine::Animator& ShowcaseBuilder::Panel(GameObject& parent, std::string_view name, float x, float y, float w,
+                                         float h, engine::Color face,
+                                         std::shared_ptr<engine::AnimatorController> look) {
   GameObject& object = Node(parent, name, x, y, w, h);
   auto& image = object.AddComponent<engine::Image>();
   image.color = face;
@@ -117,7 +119,8 @@ std::vector<engine::Transform*> ShowcaseBuilder::Course(GameObject& parent, std:
     GameObject& point = GameObject::Create(std::string(name) + std::to_string(i), parent);
     point.transform().SetPosition(points[i]);
     // Facing the next waypoint, so a bird turns along its course.
-    const Vector3 ahead = (i + 1 < points.size() ? points[i + 1] : points[i]) - (i > 0 ? points[i - 1] : points[i]);
+    const Vector3 ahead =
+        (i + 1 < points.size() ? points[i + 1] : points[i]) - (i > 0 ? points[i - 1] : points[i]);
     const Vector3 flat{ahead.x, 0.0f, ahead.z};
     if (flat.sqrMagnitude() > 1e-6f) {
       point.transform().SetRotation(engine::Quaternion::LookRotation(flat));
@@ -127,7 +130,8 @@ std::vector<engine::Transform*> ShowcaseBuilder::Course(GameObject& parent, std:
   return course;
 }
 
-std::vector<Vector3> ShowcaseCourses::Ring(Vector3 centre, float radiusX, float radiusZ, int count, int laps) {
+std::vector<Vector3> ShowcaseCourses::Ring(Vector3 centre, float radiusX, float radiusZ, int count,
+                                           int laps) {
   std::vector<Vector3> points;
   for (int lap = 0; lap < laps; ++lap) {
     for (int i = 0; i < count; ++i) {
@@ -157,8 +161,9 @@ Vector3 ShowcaseCourses::Along(const std::vector<Vector3>& path, float s) {
 }
 
 std::vector<Vector3> ShowcaseCourses::Hops(const std::vector<Vector3>& path, int count,
-                                           const std::vector<int>& apexIndices, const std::vector<float>& hopAt,
-                                           float apexHeight, float hopHalfLength) {
+                                           const std::vector<int>& apexIndices,
+                                           const std::vector<float>& hopAt, float apexHeight,
+                                           float hopHalfLength) {
   // Anchors: index -> distance along the path, in index order.
   std::vector<std::pair<int, float>> anchors{{0, 0.0f}};
   for (std::size_t k = 0; k < apexIndices.size() && k < hopAt.size(); ++k) {

@@ -32,23 +32,26 @@ struct ShowcaseBuilder {
   static GameObject& Node(GameObject& parent, std::string_view name, float x, float y, float w, float h);
   static engine::Image& Box(GameObject& parent, std::string_view name, float x, float y, float w, float h,
                             engine::Color color);
-  static engine::Text& Label(GameObject& parent, std::string_view name, float x, float y, float w, float h, int size,
-                             engine::Color color, std::string_view text = {});
+  static engine::Text& Label(GameObject& parent, std::string_view name, float x, float y, float w, float h,
+                             int size, engine::Color color, std::string_view text = {});
   // A label written in the current language every frame.
-  static engine::Text& Bilingual(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                 int size, engine::Color color, std::string_view russian, std::string_view english);
+  static engine::Text& Bilingual(GameObject& parent, std::string_view name, float x, float y, float w,
+                                 float h, int size, engine::Color color, std::string_view russian,
+                                 std::string_view english);
   static engine::Button& Button(GameObject& parent, std::string_view name, float x, float y, float w, float h,
                                 engine::Color face);
   // A caption filling its button.
-  static engine::Text& Caption(engine::Button& button, std::string_view russian, std::string_view english, int size,
-                               engine::Color color);
+  static engine::Text& Caption(engine::Button& button, std::string_view russian, std::string_view english,
+                               int size, engine::Color color);
   // A panel: a face, an animator with the look, a canvas group and the gate that
   // keeps its controls out of reach while the look shows it hidden.
-  static engine::Animator& Panel(GameObject& parent, std::string_view name, float x, float y, float w, float h,
-                                 engine::Color face, std::shared_ptr<engine::AnimatorController> look);
+  static engine::Animator& Panel(GameObject& parent, std::string_view name, float x, float y, float w,
+                                 float h, engine::Color face,
+                                 std::shared_ptr<engine::AnimatorController> look);
 
   // A solid prop (a box collider of that size) at a world position.
-  static GameObject& Prop(GameObject* parent, std::string_view name, engine::Vector3 position, engine::Vector3 size);
+  static GameObject& Prop(GameObject* parent, std::string_view name, engine::Vector3 position,
+                          engine::Vector3 size);
   // A waypoint object per point, under `parent`, named name + index.
   static std::vector<engine::Transform*> Course(GameObject& parent, std::string_view name,
                                                 const std::vector<engine::Vector3>& points);
@@ -57,14 +60,16 @@ struct ShowcaseBuilder {
 // Courses of the waypoint birds.
 struct ShowcaseCourses {
   // A closed ring of `count` points per lap, `laps` laps, starting at angle 0.
-  static std::vector<engine::Vector3> Ring(engine::Vector3 centre, float radiusX, float radiusZ, int count, int laps);
+  static std::vector<engine::Vector3> Ring(engine::Vector3 centre, float radiusX, float radiusZ, int count,
+                                           int laps);
   // A course of `count` waypoints along a polyline, with hops: for each apex index
   // a, waypoint a stands `apexHeight` above the path at distance hopAt[k] along it,
   // waypoint a - 1 (the take-off) and a + 1 (the landing) `hopHalfLength` before and
   // after it on the path; the others are spread evenly between these anchors.
   static std::vector<engine::Vector3> Hops(const std::vector<engine::Vector3>& path, int count,
-                                           const std::vector<int>& apexIndices, const std::vector<float>& hopAt,
-                                           float apexHeight, float hopHalfLength);
+                                           const std::vector<int>& apexIndices,
+                                           const std::vector<float>& hopAt, float apexHeight,
+                                           float hopHalfLength);
   // The point at distance s along a polyline (clamped to its ends).
   static engine::Vector3 Along(const std::vector<engine::Vector3>& path, float s);
   static float Length(const std::vector<engine::Vector3>& path);

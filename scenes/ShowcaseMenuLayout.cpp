@@ -55,7 +55,8 @@ struct SkyNumbers {
 };
 
 template <class Follower>
-Follower& SkyBird(GameObject& parent, std::string_view name, Vector3 centre, float rx, float rz, Vector3 perch) {
+Follower& SkyBird(GameObject& parent, std::string_view name, Vector3 centre, float rx, float rz,
+                  Vector3 perch) {
   std::vector<Vector3> course = C::Ring(centre, rx, rz, SkyNumbers::PointsPerLap, SkyNumbers::Laps);
   course.push_back(perch);
   GameObject& body = B::Prop(&parent, name, course.front(), {0.6f, 0.6f, 0.6f});
@@ -84,13 +85,17 @@ void BuildSky(ShowcaseMenuLayout& out) {
   staff.SetActive(false);  // the enabler shows it in scene 0
   enabler.AllTheStaff = &staff;
   out.EnableScenScript = &enabler;
-  out.SkyBird1 = &SkyBird<runner::AIMoveFirstBird>(staff, M::SkyBird1, SkyNumbers::Centre1, SkyNumbers::Radius1X, SkyNumbers::Radius1Z,
-                                                    SkyNumbers::Perch1);
-  out.SkyBird2 = &SkyBird<runner::AIMoveSecondBird>(staff, M::SkyBird2, SkyNumbers::Centre2, SkyNumbers::Radius2X, SkyNumbers::Radius2Z,
-                                                     SkyNumbers::Perch2);
+  out.SkyBird1 =
+      &SkyBird<runner::AIMoveFirstBird>(staff, M::SkyBird1, SkyNumbers::Centre1, SkyNumbers::Radius1X,
+                                        SkyNumbers::Radius1Z, SkyNumbers::Perch1);
+  out.SkyBird2 =
+      &SkyBird<runner::AIMoveSecondBird>(staff, M::SkyBird2, SkyNumbers::Centre2, SkyNumbers::Radius2X,
+                                         SkyNumbers::Radius2Z, SkyNumbers::Perch2);
 }
 
-GameObject* ObjectOf(engine::Component* component) { return component != nullptr ? &component->gameObject() : nullptr; }
+GameObject* ObjectOf(engine::Component* component) {
+  return component != nullptr ? &component->gameObject() : nullptr;
+}
 
 void BuildBinder(screens::UIController& ui, ShowcaseMenuLayout& out) {
   auto& binder = GameObject::Create(std::string(M::Binder)).AddComponent<ScroptWithGamoobjects>();
@@ -124,8 +129,8 @@ void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
   // The "?" shows with the drawer, as the drawer's own buttons do.
   engine::Button& ask = B::Button(canvas, M::GuideButton, SkyNumbers::GuideX, SkyNumbers::GuideY,
                                   S::DrawerButtonWidth, S::DrawerButtonHeight, S::Accent);
-  auto& askIcon = B::Box(ask.gameObject(), "GuideIcon", (S::DrawerButtonWidth - 76) / 2, (S::DrawerButtonHeight - 76) / 2,
-                         76, 76, S::Light);
+  auto& askIcon = B::Box(ask.gameObject(), "GuideIcon", (S::DrawerButtonWidth - 76) / 2,
+                         (S::DrawerButtonHeight - 76) / 2, 76, 76, S::Light);
   askIcon.sprite = "Help";
   GameObject& askObject = ask.gameObject();
   askObject.AddComponent<engine::Animator>(PanelLook());
@@ -142,12 +147,14 @@ void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
   GameObject& instruct = B::Box(canvas, M::Instruct, 60, 260, 960, 1400, S::Card).gameObject();
   instruct.GetComponent<engine::Image>()->raycastTarget = true;
   guide.Instruct = &instruct;
-  B::Bilingual(instruct, "RavadevoInstructTitle", 40, 40, 880, 110, S::TitleSize, S::Accent, "РАВАДЕВО", "RAVADEVO");
-  B::Bilingual(instruct, "RavadevoInstructText", 40, 170, 880, 760, S::BodySize, S::Ink,
-               "ОЧКИ ВСЕХ ТВОИХ ЗАБЕГОВ ОТКРЫВАЮТ В РАВАДЕВО НОВЫХ БЕГУНОВ:\n\n100 — ЗЕЛЁНЫЙ\n200 — СИНИЙ\n400 — "
-               "ЖЁЛТЫЙ\n600 — КРАСНЫЙ\n\nВ AR-РЕЖИМЕ НАВЕДИ КАМЕРУ НА КОРОБКУ ОТ ПИЦЦЫ — И ОНИ ВСТАНУТ НА НЕЁ.",
-               "THE POINTS OF ALL YOUR RUNS UNLOCK NEW RUNNERS IN THE RAVADEVO:\n\n100: GREEN\n200: BLUE\n400: "
-               "YELLOW\n600: RED\n\nIN AR MODE, AIM THE CAMERA AT THE PIZZA BOX AND THEY STAND ON IT.");
+  B::Bilingual(instruct, "RavadevoInstructTitle", 40, 40, 880, 110, S::TitleSize, S::Accent, "РАВАДЕВО",
+               "RAVADEVO");
+  B::Bilingual(
+      instruct, "RavadevoInstructText", 40, 170, 880, 760, S::BodySize, S::Ink,
+      "ОЧКИ ВСЕХ ТВОИХ ЗАБЕГОВ ОТКРЫВАЮТ В РАВАДЕВО НОВЫХ БЕГУНОВ:\n\n100 — ЗЕЛЁНЫЙ\n200 — СИНИЙ\n400 — "
+      "ЖЁЛТЫЙ\n600 — КРАСНЫЙ\n\nВ AR-РЕЖИМЕ НАВЕДИ КАМЕРУ НА КОРОБКУ ОТ ПИЦЦЫ — И ОНИ ВСТАНУТ НА НЕЁ.",
+      "THE POINTS OF ALL YOUR RUNS UNLOCK NEW RUNNERS IN THE RAVADEVO:\n\n100: GREEN\n200: BLUE\n400: "
+      "YELLOW\n600: RED\n\nIN AR MODE, AIM THE CAMERA AT THE PIZZA BOX AND THEY STAND ON IT.");
   engine::Button& go = B::Button(instruct, M::GoButton, 130, 1050, 700, 180, S::Accent);
   B::Caption(go, "В РАВАДЕВО", "TO THE RAVADEVO", S::ButtonSize - 4, S::Light);
   go.onClick += [&ui, &guide] {
@@ -164,7 +171,8 @@ void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
 
   GameObject& loading = B::Box(canvas, M::LoadScreen, 0, 0, S::Width, S::Height, S::Dim).gameObject();
   loading.GetComponent<engine::Image>()->raycastTarget = true;  // nothing under it takes taps while loading
-  B::Bilingual(loading, "RavadevoLoadText", 60, 880, 960, 160, S::TitleSize, S::Light, "ЗАГРУЗКА…", "LOADING…");
+  B::Bilingual(loading, "RavadevoLoadText", 60, 880, 960, 160, S::TitleSize, S::Light, "ЗАГРУЗКА…",
+               "LOADING…");
   guide.LoadScreen = &loading;
   loading.SetActive(false);
 

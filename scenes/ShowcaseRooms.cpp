@@ -85,11 +85,14 @@ void ShowcaseRooms::BuildRace() {
   raceContent_ = &content;
 
   // The track: two lanes and the finish line.
-  B::Prop(&content, "RaceLane1", {0.0f, 0.02f, R::RaceLane1Z}, {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
-  B::Prop(&content, "RaceLane2", {0.0f, 0.02f, R::RaceLane2Z}, {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
+  B::Prop(&content, "RaceLane1", {0.0f, 0.02f, R::RaceLane1Z},
+          {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
+  B::Prop(&content, "RaceLane2", {0.0f, 0.02f, R::RaceLane2Z},
+          {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
   B::Prop(&content, "RaceFinishLine", {R::RaceFinishX, 0.05f, (R::RaceLane1Z + R::RaceLane2Z) / 2},
           {0.15f, 0.1f, R::RaceLane2Z - R::RaceLane1Z + 1.0f});
-  auto& rival = RaceBird<runner::AIMoveFirstBird>(content, N::RaceBird1, R::RaceLane1Z, "RaceLaneYellowPoint");
+  auto& rival =
+      RaceBird<runner::AIMoveFirstBird>(content, N::RaceBird1, R::RaceLane1Z, "RaceLaneYellowPoint");
   auto& hero = RaceBird<runner::AIMoveSecondBird>(content, N::RaceBird2, R::RaceLane2Z, "RaceLaneBluePoint");
 
   GameObject& canvas = B::CanvasRoot("RaceCanvas", R::RaceCanvasOrder, &content);
@@ -109,8 +112,8 @@ void ShowcaseRooms::BuildRace() {
   GameObject& table = B::Node(panel, N::AnswersTable, 40, 320, 880, 470);
   racer.AnswersTable = &table;
   for (int i = 0; i < 3; ++i) {
-    engine::Button& answer = B::Button(table, std::string(N::RaceAnswer) + std::to_string(i), 0, i * 160.0f, 880, 140,
-                                       S::CardDark);
+    engine::Button& answer = B::Button(table, std::string(N::RaceAnswer) + std::to_string(i), 0, i * 160.0f,
+                                       880, 140, S::CardDark);
     GameObject& caption = B::Node(answer.gameObject(), "RaceAnswerText" + std::to_string(i), 0, 0, 880, 140);
     auto& text = caption.AddComponent<engine::Text>();
     text.fontSize = S::BodySize;
@@ -122,7 +125,8 @@ void ShowcaseRooms::BuildRace() {
 
   GameObject& result = B::Box(canvas, N::RatingPanel, 90, 480, 900, 760, S::Card).gameObject();
   racer.ratingPanel = &result;
-  B::Bilingual(result, "RaceScoreCaption", 40, 40, 820, 80, S::HeadingSize, S::InkSoft, "ОЧКИ ГОНКИ", "RACE SCORE");
+  B::Bilingual(result, "RaceScoreCaption", 40, 40, 820, 80, S::HeadingSize, S::InkSoft, "ОЧКИ ГОНКИ",
+               "RACE SCORE");
   racer.ratingScore = &B::Label(result, N::RatingScore, 40, 130, 820, 180, S::BigValueSize, S::Accent, "0");
   auto& outcomeLine = B::Label(result, "RaceOutcomeText", 40, 330, 820, 120, S::BodySize, S::Ink);
   auto& outcome = result.AddComponent<RaceOutcome>();
@@ -178,12 +182,13 @@ void ShowcaseRooms::BuildQuickQuiz() {
     *sources[i] = &source;
   }
 
-  B::Bilingual(p, "QuickQuizTitle", 40, 30, 880, 80, S::HeadingSize, S::Accent, "БЫСТРАЯ ВИКТОРИНА", "QUICK QUIZ");
+  B::Bilingual(p, "QuickQuizTitle", 40, 30, 880, 80, S::HeadingSize, S::Accent, "БЫСТРАЯ ВИКТОРИНА",
+               "QUICK QUIZ");
   quick.qText = &B::Label(p, "QuickQuizQuestion", 40, 130, 880, 260, S::HeadingSize - 4, S::Ink);
   quick.qText->richText = false;
   for (int i = 0; i < 3; ++i) {
-    engine::Button& answer = B::Button(p, std::string(N::QuizAnswer) + std::to_string(i), 40, 420 + i * 170.0f, 880,
-                                       150, S::CardDark);
+    engine::Button& answer = B::Button(p, std::string(N::QuizAnswer) + std::to_string(i), 40,
+                                       420 + i * 170.0f, 880, 150, S::CardDark);
     GameObject& caption = B::Node(answer.gameObject(), "QuizAnswerText" + std::to_string(i), 0, 0, 880, 150);
     auto& text = caption.AddComponent<engine::Text>();
     text.fontSize = S::BodySize;

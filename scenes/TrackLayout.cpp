@@ -36,14 +36,16 @@ static_assert(N::CheckZ < N::ObstacleZ && N::ObstacleZ < N::QuestionZ);
 std::shared_ptr<engine::AnimatorController> RunnerStates() {
   auto states = std::make_shared<engine::AnimatorController>();
   states->AddState(std::string(runner::Run::StateRide));
-  states->AddState(std::string(runner::Run::StateObstacleR), N::JumpSeconds, std::string(runner::Run::StateRide));
-  states->AddState(std::string(runner::Run::StateObstacleLeft), N::JumpSeconds, std::string(runner::Run::StateRide));
+  states->AddState(std::string(runner::Run::StateObstacleR), N::JumpSeconds,
+                   std::string(runner::Run::StateRide));
+  states->AddState(std::string(runner::Run::StateObstacleLeft), N::JumpSeconds,
+                   std::string(runner::Run::StateRide));
   states->AddState(std::string(runner::Run::StateBadFinish), N::CrashSeconds);
   return states;
 }
 
-engine::GameObject& Zone(engine::GameObject& tile, std::string name, std::string_view tag, float z, float depth,
-                         float height) {
+engine::GameObject& Zone(engine::GameObject& tile, std::string name, std::string_view tag, float z,
+                         float depth, float height) {
   auto& zone = engine::GameObject::Create(std::move(name), tile);
   zone.tag = std::string(tag);
   zone.transform().SetLocalPosition({0.0f, height * 0.5f, z});
@@ -53,8 +55,8 @@ engine::GameObject& Zone(engine::GameObject& tile, std::string name, std::string
   return zone;
 }
 
-engine::GameObject& Tile(engine::GameObject& track, std::string name, engine::Vector3 home, std::string_view checkTag,
-                         const std::string& suffix) {
+engine::GameObject& Tile(engine::GameObject& track, std::string name, engine::Vector3 home,
+                         std::string_view checkTag, const std::string& suffix) {
   auto& tile = engine::GameObject::Create(std::move(name), track);
   tile.transform().SetPosition(home);
   Zone(tile, std::string(checkTag) + suffix, checkTag, N::CheckZ, N::ZoneDepth, N::ZoneHeight);
@@ -113,8 +115,8 @@ TrackLayout BuildTrackLayout() {
   auto& track = engine::GameObject::Create("Track");
   layout.Tile1 = &Tile(track, "Tile1", N::Tile1Home, runner::Run::TagProvL, "1");
   layout.Tile2 = &Tile(track, "Tile2", N::Tile2Home, runner::Run::TagProvR, "2");
-  layout.FirstVopros =
-      &Zone(*layout.Tile1, "FirstVopros", runner::Run::TagFirstVopros, N::FirstVoprosZ, N::ZoneDepth, N::ZoneHeight);
+  layout.FirstVopros = &Zone(*layout.Tile1, "FirstVopros", runner::Run::TagFirstVopros, N::FirstVoprosZ,
+                             N::ZoneDepth, N::ZoneHeight);
   layout.Tile1Transform = &Marker("Tile1Transform", N::Tile1Home);
   layout.Tile2Transform = &Marker("Tile2Transform", N::Tile2Home);
 
@@ -123,7 +125,8 @@ TrackLayout BuildTrackLayout() {
   conveyor.Tile2 = layout.Tile2;
   layout.NewMoveimentPlatform = &conveyor;
 
-  layout.SpeedController = &engine::GameObject::Create("SpeedController").AddComponent<runner::SpeedController>();
+  layout.SpeedController =
+      &engine::GameObject::Create("SpeedController").AddComponent<runner::SpeedController>();
 
   runner::Run& run = *layout.Run;
   run.Tile1 = layout.Tile1;

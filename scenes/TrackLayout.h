@@ -29,8 +29,8 @@ struct TrackNumbers {
   static constexpr float TileLength = 70.0f;
   static constexpr float TileWidth = 8.0f;
   static constexpr engine::Vector3 RunnerPosition{0.0f, 0.0f, 0.0f};
-  static constexpr engine::Vector3 Tile1Home{0.0f, 0.0f, 0.0f};          // where an arriving tile stops
-  static constexpr engine::Vector3 Tile2Home{0.0f, 0.0f, TileLength};    // the waiting place
+  static constexpr engine::Vector3 Tile1Home{0.0f, 0.0f, 0.0f};        // where an arriving tile stops
+  static constexpr engine::Vector3 Tile2Home{0.0f, 0.0f, TileLength};  // the waiting place
   static constexpr float RunnerRadius = 0.5f;
   static constexpr float RunnerHeight = 2.0f;
   static constexpr float ZoneDepth = 2.0f;  // along z; more than a frame's travel at raised speed
@@ -55,15 +55,15 @@ struct TrackLayout {
   runner::Run* Run = nullptr;
   runner::NewMoveimentPlatform* NewMoveimentPlatform = nullptr;
   runner::SpeedController* SpeedController = nullptr;
-  engine::GameObject* RunnerZumi = nullptr;   // the runner (Run, capsule, rigid body, animator)
+  engine::GameObject* RunnerZumi = nullptr;  // the runner (Run, capsule, rigid body, animator)
   engine::GameObject* Tile1 = nullptr;
   engine::GameObject* Tile2 = nullptr;
-  engine::GameObject* FirstVopros = nullptr;  // the first-question zone, tag "FirstVopros"
+  engine::GameObject* FirstVopros = nullptr;    // the first-question zone, tag "FirstVopros"
   engine::Transform* Tile1Transform = nullptr;  // marker at Tile1's home
   engine::Transform* Tile2Transform = nullptr;  // marker at Tile2's waiting place
-  engine::GameObject* ZumiIdle = nullptr;     // the idle figure shown in the menu
+  engine::GameObject* ZumiIdle = nullptr;       // the idle figure shown in the menu
   engine::GameObject* House = nullptr;
-  engine::GameObject* Spruces = nullptr;      // inactive until a run ends
+  engine::GameObject* Spruces = nullptr;  // inactive until a run ends
 };
 
 // Objects: "RunnerZumi", "Track" with "Tile1" and "Tile2" (zones "FirstVopros",

@@ -15,8 +15,9 @@ void WaitingLook::Update(float /*deltaTime*/) {
     face->color = wait ? engine::Color(grey, grey, grey, ready.a * 0.55f) : ready;
   }
   if (caption != nullptr) {
-    caption->color = wait ? engine::Color(captionReady.r, captionReady.g, captionReady.b, captionReady.a * 0.5f)
-                          : captionReady;
+    caption->color =
+        wait ? engine::Color(captionReady.r, captionReady.g, captionReady.b, captionReady.a * 0.5f)
+             : captionReady;
   }
 }
 

@@ -19,8 +19,8 @@ class WaitingLook : public engine::Component {
   engine::GameObject* waiting = nullptr;  // the connection wait's indicator
   engine::Image* face = nullptr;
   engine::Text* caption = nullptr;
-  engine::Color ready;          // the face's own colour
-  engine::Color captionReady;   // the caption's own colour
+  engine::Color ready;         // the face's own colour
+  engine::Color captionReady;  // the caption's own colour
 
   void Update(float deltaTime) override;
   bool IsWaiting() const;

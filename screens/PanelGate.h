@@ -17,8 +17,8 @@ namespace screens {
 
 class PanelGate : public engine::Component {
  public:
-  engine::Animator* panel = nullptr;      // the animator on this object when not set
-  engine::CanvasGroup* group = nullptr;   // the canvas group on this object when not set
+  engine::Animator* panel = nullptr;     // the animator on this object when not set
+  engine::CanvasGroup* group = nullptr;  // the canvas group on this object when not set
 
   void Awake() override;
   void Update(float deltaTime) override;

@@ -19,9 +19,9 @@ class RefreshButton : public engine::Component {
   // Shared by every refresh button: refreshing is allowed.
   static bool canRefresh;
 
-  float time = CooldownSeconds;     // seconds left in the cooldown
-  engine::Text* Timer = nullptr;    // the button's caption
-  engine::Button* button = nullptr; // the button it locks; the one on this object when not set
+  float time = CooldownSeconds;      // seconds left in the cooldown
+  engine::Text* Timer = nullptr;     // the button's caption
+  engine::Button* button = nullptr;  // the button it locks; the one on this object when not set
 
   // Bound to the button's press.
   void StartCooldawn();

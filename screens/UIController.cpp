@@ -37,7 +37,9 @@ engine::Animator* AnimatorOf(engine::GameObject* object) {
 
 }  // namespace
 
-void UIController::FireOn(engine::GameObject* object, std::string_view trigger) { Fire(AnimatorOf(object), trigger); }
+void UIController::FireOn(engine::GameObject* object, std::string_view trigger) {
+  Fire(AnimatorOf(object), trigger);
+}
 
 int UIController::AttemptsCount() { return game::GameManager::Attempts; }
 

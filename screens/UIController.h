@@ -80,7 +80,8 @@ class UIController : public engine::Component {
   engine::Animator* Ocenka = nullptr;             // "on", "off"
   engine::Animator* SendPobeda = nullptr;         // "on", "off", "Name", "Town", "Number", "Policity"
   engine::Animator* SendPobedaSecond = nullptr;   // "on", "off"
-  engine::Animator* MainCamera = nullptr;         // triggers "Menu", "Start"; states "MainCameraBlaBla", "ToHomeCamera"
+  engine::Animator* MainCamera =
+      nullptr;  // triggers "Menu", "Start"; states "MainCameraBlaBla", "ToHomeCamera"
 
   // ---- Canvas groups (interactable switch only) ----
   engine::CanvasGroup* CanvasStartBack = nullptr;
@@ -88,23 +89,24 @@ class UIController : public engine::Component {
   engine::CanvasGroup* CanvasVictorineZone = nullptr;
 
   // ---- Scene objects switched active or inactive ----
-  engine::GameObject* ZumiIdle = nullptr;            // active while the menu shows
-  engine::GameObject* RunnerZumi = nullptr;          // its animator plays "Ride"
+  engine::GameObject* ZumiIdle = nullptr;    // active while the menu shows
+  engine::GameObject* RunnerZumi = nullptr;  // its animator plays "Ride"
   engine::GameObject* House = nullptr;
   engine::GameObject* Spruces = nullptr;
   engine::GameObject* FirstVoprosTrigger = nullptr;
-  engine::GameObject* LoadServer = nullptr;          // loading indicator of the connection
-  engine::GameObject* Oshibka = nullptr;             // connection-error panel with its retry button
-  engine::GameObject* BedaSinternetom = nullptr;     // lost-connection notice; its animator: "on", "off", "attention"
-  engine::GameObject* BedaSinternetom2 = nullptr;    // second lost-connection marker (game controller)
+  engine::GameObject* LoadServer = nullptr;  // loading indicator of the connection
+  engine::GameObject* Oshibka = nullptr;     // connection-error panel with its retry button
+  engine::GameObject* BedaSinternetom =
+      nullptr;  // lost-connection notice; its animator: "on", "off", "attention"
+  engine::GameObject* BedaSinternetom2 = nullptr;  // second lost-connection marker (game controller)
 
   // ---- Controls ----
   engine::Button* FirstAnswerButton = nullptr;
   engine::Button* SecondAnswerButton = nullptr;
   engine::Button* ThirdAnswerButton = nullptr;
-  engine::GameObject* ButtonOfCLoseAdd = nullptr;    // close button of the video canvas, revealed after 10 s
-  engine::VideoPlayer* videoPlayer = nullptr;        // plays the reward video
-  engine::Button* ReconnectButton = nullptr;         // of the lost-connection notice (game controller)
+  engine::GameObject* ButtonOfCLoseAdd = nullptr;  // close button of the video canvas, revealed after 10 s
+  engine::VideoPlayer* videoPlayer = nullptr;      // plays the reward video
+  engine::Button* ReconnectButton = nullptr;       // of the lost-connection notice (game controller)
 
   // The P key plays the reward video, a developer's shortcut: it mutes the
   // sound for good and counts a video never watched. Set by the scene from the
@@ -177,9 +179,9 @@ class UIController : public engine::Component {
   void InteractableCanvasOn();
   void AnswerButtonsInteratbleOn();
   void AnswerButtonsInteratbleOff();
-  void ARScene();             // scene 1 at once
-  void LoadRavadevo();        // scene 1 in the background
-  void RestartTheAllGame();   // scene 0 at once
+  void ARScene();            // scene 1 at once
+  void LoadRavadevo();       // scene 1 in the background
+  void RestartTheAllGame();  // scene 0 at once
 
   // Flows.
   // The start once the version check let it go on: the out-of-attempts panel
@@ -439,19 +441,19 @@ class UIController : public engine::Component {
   // Implemented in UIControllerAnalytics.cpp. Each reports its event to the mobile
   // analytics service and sends the buffer at once; bound to the same control as
   // the action it reports.
-  void SendEventRavadevo();           // "Ravadevo": the Ravadevo scene is opened
-  void SendEventARRavadevo();         // "ARRavadevo": the AR mode is opened
-  void SendEventZumiRating();         // "ZumiRating": the rating is opened
-  void SendEventRefreshZumiRating();  // "ZumiRating": the rating is refreshed
-  void SendEventRules();              // "Rules": the rules panel is opened
-  void SendEventInfo();               // "Info": the information panel is opened
-  void SendEventSoundOn();            // "SoundOn": the sound is switched on
-  void SendEventSoundOff();           // "SoundOff": the sound is switched off
-  void SendEventStartTheGame();       // "StartTheGame": the play button
-  void SendEventRestartTheGame();     // "RestartTheGame": the restart button
-  void SendEventUpdateApp();          // "UpdateApp": the update-required panel's update button
-  void SendEventReconnect();          // "Reconnect": the reconnect button
-  void SendEventTouchedBlockCanvas(); // "TouchedBlockCanvas": the lost-connection blocker is touched
+  void SendEventRavadevo();            // "Ravadevo": the Ravadevo scene is opened
+  void SendEventARRavadevo();          // "ARRavadevo": the AR mode is opened
+  void SendEventZumiRating();          // "ZumiRating": the rating is opened
+  void SendEventRefreshZumiRating();   // "ZumiRating": the rating is refreshed
+  void SendEventRules();               // "Rules": the rules panel is opened
+  void SendEventInfo();                // "Info": the information panel is opened
+  void SendEventSoundOn();             // "SoundOn": the sound is switched on
+  void SendEventSoundOff();            // "SoundOff": the sound is switched off
+  void SendEventStartTheGame();        // "StartTheGame": the play button
+  void SendEventRestartTheGame();      // "RestartTheGame": the restart button
+  void SendEventUpdateApp();           // "UpdateApp": the update-required panel's update button
+  void SendEventReconnect();           // "Reconnect": the reconnect button
+  void SendEventTouchedBlockCanvas();  // "TouchedBlockCanvas": the lost-connection blocker is touched
 
   // ==== Section "showcase": info, rules, credits and links (owner: showcase) ====
   // Implemented in UIControllerInfo.cpp. InfoButtonOn and InfoButtonOff are

@@ -40,8 +40,8 @@ void UIController::PositionCount(int positionCount) {
 
 void UIController::SetBestRating(int bestRating) {
   const std::string text = IntText(bestRating);
-  for (engine::Text* field : {BestRatingInMenu, BestRatingInRestartMenuResult, BestRatingInRestartMenuResultRecord,
-                              ScoreRecordCount, RecordInTOP10}) {
+  for (engine::Text* field : {BestRatingInMenu, BestRatingInRestartMenuResult,
+                              BestRatingInRestartMenuResultRecord, ScoreRecordCount, RecordInTOP10}) {
     Write(field, text);
   }
 }
@@ -124,9 +124,12 @@ void UIController::SetTextTimeAttemtion(int Minutes, int Seconds) {
 }
 
 void UIController::SetTextGetPizza() {
-  Write(TimerToDayZ, Statistic::Russian ? "Нажмите сюда для получения бесплатной пиццы" : "Click here for get a free pizza");
+  Write(TimerToDayZ, Statistic::Russian ? "Нажмите сюда для получения бесплатной пиццы"
+                                        : "Click here for get a free pizza");
 }
 
-void UIController::SetTextGetPizzaOut() { Write(TimerToDayZ, Statistic::Russian ? "Спасибо!" : "Thank you!"); }
+void UIController::SetTextGetPizzaOut() {
+  Write(TimerToDayZ, Statistic::Russian ? "Спасибо!" : "Thank you!");
+}
 
 }  // namespace screens

@@ -67,9 +67,9 @@ void UIController::Top10SheetOff() {
 }
 
 void UIController::SetScoreToTop10Sheet(const std::vector<float>& Scores) {
-  const std::array<engine::Text*, 10> places{FirstPlaceScores,   SecondPlaceScores, ThirdPlaceScores, FourthPlaceScores,
-                                             FivethPlaceScores,  SixthPlaceScores,  SeventhPlaceScores,
-                                             EightPlaceScores,   NinethPlaceScores, TenthPlaceScores};
+  const std::array<engine::Text*, 10> places{
+      FirstPlaceScores, SecondPlaceScores,  ThirdPlaceScores, FourthPlaceScores, FivethPlaceScores,
+      SixthPlaceScores, SeventhPlaceScores, EightPlaceScores, NinethPlaceScores, TenthPlaceScores};
   for (std::size_t i = 0; i < places.size(); ++i) {
     // A list shorter than ten (fewer players) leaves no stale score behind.
     Write(places[i], i < Scores.size() ? FloatText(Scores[i]) : std::string("-"));

@@ -90,7 +90,8 @@ const std::vector<UIController::TextSlot>& UIController::TableTexts() {
   return slots;
 }
 
-void UIController::ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText) {
+void UIController::ApplyTexts(std::string_view rulesCaption, std::string_view rulesText,
+                              std::string_view buttonText) {
   const localisation::lang& texts = localisation::LangSystem::lng;
   for (const TextSlot& slot : TableTexts()) {
     const std::string* text = texts.Find(slot.key);

@@ -82,7 +82,8 @@ engine::Routine UIController::VersionCheckDeadline(std::uint64_t check) {
   }
 }
 
-engine::Task<void> UIController::GetRequest(std::string uri, std::function<void(const std::string&)> CallBack) {
+engine::Task<void> UIController::GetRequest(std::string uri,
+                                            std::function<void(const std::string&)> CallBack) {
   net::HttpGetter* const web = WebService;
   if (web == nullptr) co_return;
   const net::HttpResponse response = co_await web->Get(uri);

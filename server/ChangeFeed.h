@@ -12,15 +12,15 @@ namespace server {
 // that several servers share gives one (Database::OpenChangeFeed); a SQLite file, which one
 // server holds, gives none.
 class ChangeFeed {
-public:
-    // Called from the feed's own thread, one batch at a time, in commit order. `complete`: the
-    // batch is every player (at the start, and after every gap in the feed such as a lost
-    // connection, when what changed meanwhile is unknown); otherwise the players changed.
-    using Handler = std::function<void(std::vector<PlayerRecord> players, bool complete)>;
+ public:
+  // Called from the feed's own thread, one batch at a time, in commit order. `complete`: the
+  // batch is every player (at the start, and after every gap in the feed such as a lost
+  // connection, when what changed meanwhile is unknown); otherwise the players changed.
+  using Handler = std::function<void(std::vector<PlayerRecord> players, bool complete)>;
 
-    virtual ~ChangeFeed() = default;
-    // True while connected and caught up.
-    virtual bool Live() const = 0;
+  virtual ~ChangeFeed() = default;
+  // True while connected and caught up.
+  virtual bool Live() const = 0;
 };
 
 }  // namespace server

@@ -8,9 +8,9 @@ namespace server {
 // the program, so it is served from a fixed table and no path from a request ever reaches the
 // file system.
 struct ConsoleFile {
-    std::string_view path;         // as requested, e.g. "/admin/console.js"
-    std::string_view contentType;
-    std::string_view body;
+  std::string_view path;  // as requested, e.g. "/admin/console.js"
+  std::string_view contentType;
+  std::string_view body;
 };
 
 // nullptr when `path` is none of the console's files.

@@ -17,27 +17,28 @@ namespace server {
 // --db) names it: a SQLite file by default, or another engine's URL ("postgresql://...") served
 // by a library the program links (server/pg for zumi-server).
 class Database {
-public:
-    virtual ~Database() = default;
+ public:
+  virtual ~Database() = default;
 
-    // Held by a server for as long as it runs: one server to a SQLite file. nullptr for an engine
-    // many servers share. Throws DatabaseInUse.
-    virtual std::unique_ptr<DatabaseLock> LockForServer() = 0;
-    // The store a server or a command runs on; the schema brought up to date first.
-    virtual std::unique_ptr<Store> OpenStore() = 0;
-    // The players file (server/PlayersFile.h), written from one consistent read / read in one
-    // transaction, all or nothing.
-    virtual int64_t ExportPlayers(std::ostream& out) = 0;
-    // Refuses (DatabaseInUse) while a server holds the database, when the engine can tell.
-    virtual PlayersImported ImportPlayers(std::istream& in, bool replace) = 0;
-    // The players other servers on the same database write (server/ChangeFeed.h), handed to
-    // `handler` from the feed's own thread; nullptr when no other server can write (a SQLite
-    // file, which one server holds).
-    virtual std::unique_ptr<ChangeFeed> OpenChangeFeed(ChangeFeed::Handler /*handler*/) {  // NOLINT(performance-unnecessary-value-param): the feed keeps it
-        return nullptr;
-    }
-    // Where it is, for the log and messages: never a password.
-    virtual std::string Display() const = 0;
+  // Held by a server for as long as it runs: one server to a SQLite file. nullptr for an engine
+  // many servers share. Throws DatabaseInUse.
+  virtual std::unique_ptr<DatabaseLock> LockForServer() = 0;
+  // The store a server or a command runs on; the schema brought up to date first.
+  virtual std::unique_ptr<Store> OpenStore() = 0;
+  // The players file (server/PlayersFile.h), written from one consistent read / read in one
+  // transaction, all or nothing.
+  virtual int64_t ExportPlayers(std::ostream& out) = 0;
+  // Refuses (DatabaseInUse) while a server holds the database, when the engine can tell.
+  virtual PlayersImported ImportPlayers(std::istream& in, bool replace) = 0;
+  // The players other servers on the same database write (server/ChangeFeed.h), handed to
+  // `handler` from the feed's own thread; nullptr when no other server can write (a SQLite
+  // file, which one server holds).
+  virtual std::unique_ptr<ChangeFeed> OpenChangeFeed(
+      ChangeFeed::Handler /*handler*/) {  // NOLINT(performance-unnecessary-value-param): the feed keeps it
+    return nullptr;
+  }
+  // Where it is, for the log and messages: never a password.
+  virtual std::string Display() const = 0;
 };
 
 // Opens a database named by URL; nullptr when the URL's scheme is not its own.

@@ -16,13 +16,13 @@ namespace server {
 // The rules the operator can change while the tournament runs. The settings file gives the
 // defaults; what the operator sets is kept in the database and wins over the file.
 struct LiveRules {
-    int64_t tournamentStartMs = 0;
-    std::optional<int64_t> tournamentEndMs;
-    int64_t periodMs = 0;
-    bool ratingOpen = true;
-    int versionOfApp = 0;
+  int64_t tournamentStartMs = 0;
+  std::optional<int64_t> tournamentEndMs;
+  int64_t periodMs = 0;
+  bool ratingOpen = true;
+  int versionOfApp = 0;
 
-    static LiveRules Load(Store& store, const Settings& settings);
+  static LiveRules Load(Store& store, const Settings& settings);
 };
 
 // The operator's writes, shared by the HTTP side and `zumi-server admin`. They touch only the

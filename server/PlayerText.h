@@ -9,19 +9,19 @@ namespace server {
 
 // The player record as the game sends it: {"guid":..,"Name":..,"Score":..,"City":..,"Number":..}.
 struct PlayerText {
-    std::string guid;
-    std::optional<std::string> name;
-    double score = 0.0;
-    std::optional<std::string> city;
-    std::optional<std::string> number;
+  std::string guid;
+  std::optional<std::string> name;
+  double score = 0.0;
+  std::optional<std::string> city;
+  std::optional<std::string> number;
 };
 
 // The winner form: {"guid":..,"Name":..,"City":..,"Number":..}, all strings.
 struct WinnerText {
-    std::string guid;
-    std::string name;
-    std::string city;
-    std::string number;
+  std::string guid;
+  std::string name;
+  std::string city;
+  std::string number;
 };
 
 // Both read a hub argument that must be a JSON string holding the record's JSON text, and

@@ -19,83 +19,84 @@ using ordered = nlohmann::ordered_json;
 // One connection of our own: the bulk work needs its transaction and statements, and the
 // schema is the store's (opened once first, so an older file is migrated as usual).
 class Connection {
-public:
-    explicit Connection(const std::filesystem::path& file) {
-        { SqliteStore migrated(file); }
-        if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw StoreError("cannot open the database " + file.string() + ": " + message);
-        }
-        sqlite3_busy_timeout(db_, 5000);
-        Exec("PRAGMA synchronous=FULL");
-        // A million rows and their identifier index fit in the cache: fewer pages written twice.
-        Exec("PRAGMA cache_size=-262144");
+ public:
+  explicit Connection(const std::filesystem::path& file) {
+    { SqliteStore migrated(file); }
+    if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw StoreError("cannot open the database " + file.string() + ": " + message);
     }
-    ~Connection() { sqlite3_close(db_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA synchronous=FULL");
+    // A million rows and their identifier index fit in the cache: fewer pages written twice.
+    Exec("PRAGMA cache_size=-262144");
+  }
+  ~Connection() { sqlite3_close(db_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-    sqlite3* Db() const { return db_; }
-    void Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string message = error ? error : "unknown";
-            sqlite3_free(error);
-            throw StoreError("database error: " + message);
-        }
+  sqlite3* Db() const { return db_; }
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error ? error : "unknown";
+      sqlite3_free(error);
+      throw StoreError("database error: " + message);
     }
+  }
 
-private:
-    sqlite3* db_ = nullptr;
+ private:
+  sqlite3* db_ = nullptr;
 };
 
 class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
 
-    void Int(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-    void Null(int index) { sqlite3_bind_null(stmt_, index); }
-    void Text(int index, const std::string& value) {
-        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    }
-    // True while there is a row; the extended result code of a failure in `error`.
-    bool Step(int* error = nullptr) {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        if (error) *error = sqlite3_extended_errcode(db_);
-        const std::string message = sqlite3_errmsg(db_);
-        sqlite3_reset(stmt_);
-        throw StoreError("database error: " + message);
-    }
-    void Reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    int64_t ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
-    bool ColumnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-    std::string ColumnText(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-    }
+  void Int(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  void Null(int index) { sqlite3_bind_null(stmt_, index); }
+  void Text(int index, const std::string& value) {
+    sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  }
+  // True while there is a row; the extended result code of a failure in `error`.
+  bool Step(int* error = nullptr) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if (error) *error = sqlite3_extended_errcode(db_);
+    const std::string message = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw StoreError("database error: " + message);
+  }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  int64_t ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+  bool ColumnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  std::string ColumnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string();
+  }
 
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
 };
 
 // The number fields of a player line, in the order of their columns in the insert.
 struct Field {
-    const char* key;
-    int64_t min;
-    int64_t max;
+  const char* key;
+  int64_t min;
+  int64_t max;
 };
 constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
@@ -109,54 +110,57 @@ constexpr std::array<Field, 8> kNumbers = {{{"score", 0, kInt64Max},
                                             {"createdAt", 0, kInt64Max}}};
 
 bool KnownKey(const std::string& key) {
-    if (key == "id" || key == "guid" || key == "name" || key == "credits") return true;
-    for (const Field& f : kNumbers)
-        if (key == f.key) return true;
-    return false;
+  if (key == "id" || key == "guid" || key == "name" || key == "credits") return true;
+  for (const Field& f : kNumbers)
+    if (key == f.key) return true;
+  return false;
 }
 
 int64_t Number(const json& object, const char* key, int64_t min, int64_t max, int64_t line) {
-    const auto it = object.find(key);
-    if (it == object.end()) throw PlayersFileError(line, std::string("\"") + key + "\" is missing");
-    if (!it->is_number_integer())
-        throw PlayersFileError(line, std::string("\"") + key + "\" is not a whole number");
-    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(kInt64Max))
-        throw PlayersFileError(line, std::string("\"") + key + "\" is out of range");
-    const int64_t value = it->get<int64_t>();
-    if (value < min || value > max)
-        throw PlayersFileError(line, std::string("\"") + key + "\" is out of range (" + std::to_string(min) +
-                                         " to " + std::to_string(max) + ")");
-    return value;
+  const auto it = object.find(key);
+  if (it == object.end()) throw PlayersFileError(line, std::string("\"") + key + "\" is missing");
+  if (!it->is_number_integer())
+    throw PlayersFileError(line, std::string("\"") + key + "\" is not a whole number");
+  if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(kInt64Max))
+    throw PlayersFileError(line, std::string("\"") + key + "\" is out of range");
+  const int64_t value = it->get<int64_t>();
+  if (value < min || value > max)
+    throw PlayersFileError(line, std::string("\"") + key + "\" is out of range (" + std::to_string(min) +
+                                     " to " + std::to_string(max) + ")");
+  return value;
 }
 
 std::string Text(const json& object, const char* key, bool mayBeEmpty, int64_t line) {
-    const auto it = object.find(key);
-    if (it == object.end()) throw PlayersFileError(line, std::string("\"") + key + "\" is missing");
-    if (!it->is_string()) throw PlayersFileError(line, std::string("\"") + key + "\" is not a string");
-    std::string value = it->get<std::string>();
-    if (!mayBeEmpty && value.empty()) throw PlayersFileError(line, std::string("\"") + key + "\" is empty");
-    return value;
+  const auto it = object.find(key);
+  if (it == object.end()) throw PlayersFileError(line, std::string("\"") + key + "\" is missing");
+  if (!it->is_string()) throw PlayersFileError(line, std::string("\"") + key + "\" is not a string");
+  std::string value = it->get<std::string>();
+  if (!mayBeEmpty && value.empty()) throw PlayersFileError(line, std::string("\"") + key + "\" is empty");
+  return value;
 }
 
 void CheckHeader(const std::string& text, int64_t line) {
-    const json header = json::parse(text, nullptr, false);
-    if (header.is_discarded() || !header.is_object() || header.value("format", json()) != kPlayersFileFormat)
-        throw PlayersFileError(line, std::string("not a players file: the first line must be {\"format\":\"") +
-                                         kPlayersFileFormat + "\",\"version\":" +
-                                         std::to_string(kPlayersFileVersion) + "}");
-    const json version = header.value("version", json());
-    if (version != kPlayersFileVersion)
-        throw PlayersFileError(line, "players file version " + version.dump() + " is not known here (this one reads " +
-                                         std::to_string(kPlayersFileVersion) + ")");
+  const json header = json::parse(text, nullptr, false);
+  if (header.is_discarded() || !header.is_object() || header.value("format", json()) != kPlayersFileFormat)
+    throw PlayersFileError(line, std::string("not a players file: the first line must be {\"format\":\"") +
+                                     kPlayersFileFormat +
+                                     "\",\"version\":" + std::to_string(kPlayersFileVersion) + "}");
+  const json version = header.value("version", json());
+  if (version != kPlayersFileVersion)
+    throw PlayersFileError(line, "players file version " + version.dump() +
+                                     " is not known here (this one reads " +
+                                     std::to_string(kPlayersFileVersion) + ")");
 }
 
 int64_t CountPlayers(sqlite3* db) {
-    Statement count(db, "SELECT count(*) FROM players");
-    count.Step();
-    return count.ColumnInt(0);
+  Statement count(db, "SELECT count(*) FROM players");
+  count.Step();
+  return count.ColumnInt(0);
 }
 
-std::string Quoted(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string Quoted(const std::string& text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -164,210 +168,219 @@ PlayersFileError::PlayersFileError(int64_t at, const std::string& message)
     : std::runtime_error(at > 0 ? "line " + std::to_string(at) + ": " + message : message), line(at) {}
 
 std::string PlayersFileHeader() {
-    return ordered{{"format", kPlayersFileFormat}, {"version", kPlayersFileVersion}}.dump();
+  return ordered{{"format", kPlayersFileFormat}, {"version", kPlayersFileVersion}}.dump();
 }
 
 std::string PlayerLineText(const PlayerRecord& p) {
-    ordered line = {{"id", p.id},
-                    {"guid", p.guid},
-                    {"name", p.name},
-                    {"score", p.score},
-                    {"scoredAt", p.scoredAtMs},
-                    {"attempts", p.attempts},
-                    {"attemptsStamp", p.attemptsStampMs},
-                    {"adAttempts", p.adAttempts},
-                    {"adDay", p.adDay},
-                    {"adCredits", p.adCredits},
-                    {"createdAt", p.createdAtMs}};
-    if (!p.credits.empty()) {
-        ordered list = ordered::array();
-        for (const RunCredit& c : p.credits) {
-            ordered credit = {{"startedAt", c.startedAtMs}};
-            if (c.fixedPoints) credit["fixedPoints"] = *c.fixedPoints;
-            list.push_back(std::move(credit));
-        }
-        line["credits"] = std::move(list);
+  ordered line = {{"id", p.id},
+                  {"guid", p.guid},
+                  {"name", p.name},
+                  {"score", p.score},
+                  {"scoredAt", p.scoredAtMs},
+                  {"attempts", p.attempts},
+                  {"attemptsStamp", p.attemptsStampMs},
+                  {"adAttempts", p.adAttempts},
+                  {"adDay", p.adDay},
+                  {"adCredits", p.adCredits},
+                  {"createdAt", p.createdAtMs}};
+  if (!p.credits.empty()) {
+    ordered list = ordered::array();
+    for (const RunCredit& c : p.credits) {
+      ordered credit = {{"startedAt", c.startedAtMs}};
+      if (c.fixedPoints) credit["fixedPoints"] = *c.fixedPoints;
+      list.push_back(std::move(credit));
     }
-    return line.dump(-1, ' ', false, ordered::error_handler_t::replace);
+    line["credits"] = std::move(list);
+  }
+  return line.dump(-1, ' ', false, ordered::error_handler_t::replace);
 }
 
 std::string RepeatedGuidMessage(const std::string& guid) {
-    return "the identifier " + Quoted(guid) + " is on an earlier line too";
+  return "the identifier " + Quoted(guid) + " is on an earlier line too";
 }
 
-std::string RepeatedIdMessage(int64_t id) { return "the id " + std::to_string(id) + " is on an earlier line too"; }
+std::string RepeatedIdMessage(int64_t id) {
+  return "the id " + std::to_string(id) + " is on an earlier line too";
+}
 
 void ReadPlayersFile(std::istream& in, const std::function<void(const PlayerLine&, int64_t line)>& take) {
-    std::string text;
-    int64_t line = 0;
-    bool headerSeen = false;
-    while (std::getline(in, text)) {
-        ++line;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.find_first_not_of(" \t") == std::string::npos) continue;
-        if (!headerSeen) {
-            CheckHeader(text, line);
-            headerSeen = true;
-            continue;
-        }
-        json object;
-        try {
-            object = json::parse(text);
-        } catch (const json::parse_error& e) {
-            throw PlayersFileError(line, std::string("not valid JSON (") + e.what() + ")");
-        }
-        if (!object.is_object()) throw PlayersFileError(line, "not a JSON object");
-        for (const auto& [key, value] : object.items())
-            if (!KnownKey(key)) throw PlayersFileError(line, "unknown field " + Quoted(key));
-
-        PlayerLine read;
-        PlayerRecord& p = read.player;
-        read.hasId = object.contains("id");
-        if (read.hasId) p.id = Number(object, "id", 1, kInt64Max, line);
-        p.guid = Text(object, "guid", false, line);
-        p.name = Text(object, "name", true, line);
-        int64_t numbers[kNumbers.size()];
-        for (std::size_t i = 0; i < kNumbers.size(); ++i)
-            numbers[i] = Number(object, kNumbers[i].key, kNumbers[i].min, kNumbers[i].max, line);
-        p.score = numbers[0];
-        p.scoredAtMs = numbers[1];
-        p.attempts = static_cast<int>(numbers[2]);
-        p.attemptsStampMs = numbers[3];
-        p.adAttempts = static_cast<int>(numbers[4]);
-        p.adDay = numbers[5];
-        p.adCredits = static_cast<int>(numbers[6]);
-        p.createdAtMs = numbers[7];
-        if (const auto credits = object.find("credits"); credits != object.end()) {
-            if (!credits->is_array()) throw PlayersFileError(line, "\"credits\" is not a list");
-            for (const json& credit : *credits) {
-                if (!credit.is_object()) throw PlayersFileError(line, "a run credit is not a JSON object");
-                for (const auto& [key, value] : credit.items())
-                    if (key != "startedAt" && key != "fixedPoints")
-                        throw PlayersFileError(line, "unknown field " + Quoted(key) + " in a run credit");
-                RunCredit c;
-                c.startedAtMs = Number(credit, "startedAt", 0, kInt64Max, line);
-                if (credit.contains("fixedPoints")) c.fixedPoints = Number(credit, "fixedPoints", 0, kInt64Max, line);
-                p.credits.push_back(c);
-            }
-        }
-        take(read, line);
+  std::string text;
+  int64_t line = 0;
+  bool headerSeen = false;
+  while (std::getline(in, text)) {
+    ++line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!headerSeen) {
+      CheckHeader(text, line);
+      headerSeen = true;
+      continue;
     }
-    if (in.bad()) throw PlayersFileError(line, "cannot read the players file");
-    if (!headerSeen) throw PlayersFileError(0, "the players file is empty (not even its header line)");
+    json object;
+    try {
+      object = json::parse(text);
+    } catch (const json::parse_error& e) {
+      throw PlayersFileError(line, std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!object.is_object()) throw PlayersFileError(line, "not a JSON object");
+    for (const auto& [key, value] : object.items())
+      if (!KnownKey(key)) throw PlayersFileError(line, "unknown field " + Quoted(key));
+
+    PlayerLine read;
+    PlayerRecord& p = read.player;
+    read.hasId = object.contains("id");
+    if (read.hasId) p.id = Number(object, "id", 1, kInt64Max, line);
+    p.guid = Text(object, "guid", false, line);
+    p.name = Text(object, "name", true, line);
+    int64_t numbers[kNumbers.size()];
+    for (std::size_t i = 0; i < kNumbers.size(); ++i)
+      numbers[i] = Number(object, kNumbers[i].key, kNumbers[i].min, kNumbers[i].max, line);
+    p.score = numbers[0];
+    p.scoredAtMs = numbers[1];
+    p.attempts = static_cast<int>(numbers[2]);
+    p.attemptsStampMs = numbers[3];
+    p.adAttempts = static_cast<int>(numbers[4]);
+    p.adDay = numbers[5];
+    p.adCredits = static_cast<int>(numbers[6]);
+    p.createdAtMs = numbers[7];
+    if (const auto credits = object.find("credits"); credits != object.end()) {
+      if (!credits->is_array()) throw PlayersFileError(line, "\"credits\" is not a list");
+      for (const json& credit : *credits) {
+        if (!credit.is_object()) throw PlayersFileError(line, "a run credit is not a JSON object");
+        for (const auto& [key, value] : credit.items())
+          if (key != "startedAt" && key != "fixedPoints")
+            throw PlayersFileError(line, "unknown field " + Quoted(key) + " in a run credit");
+        RunCredit c;
+        c.startedAtMs = Number(credit, "startedAt", 0, kInt64Max, line);
+        if (credit.contains("fixedPoints")) c.fixedPoints = Number(credit, "fixedPoints", 0, kInt64Max, line);
+        p.credits.push_back(c);
+      }
+    }
+    take(read, line);
+  }
+  if (in.bad()) throw PlayersFileError(line, "cannot read the players file");
+  if (!headerSeen) throw PlayersFileError(0, "the players file is empty (not even its header line)");
 }
 
 int64_t ExportPlayers(const std::filesystem::path& database, std::ostream& out) {
-    Connection connection(database);
-    sqlite3* db = connection.Db();
-    // One read transaction: the players and their credits as of one moment, whatever a server
-    // writes meanwhile (WAL readers do not block it).
-    connection.Exec("BEGIN");
-    Statement players(db,
-        "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
-        "created_at FROM players ORDER BY id");
-    Statement credits(db,
-        "SELECT player_id, started_at, fixed_points FROM run_credits ORDER BY player_id, started_at, rowid");
-    out << PlayersFileHeader() << '\n';
-    bool creditRow = credits.Step();
-    int64_t written = 0;
-    while (players.Step()) {
-        PlayerRecord p;
-        p.id = players.ColumnInt(0);
-        p.guid = players.ColumnText(1);
-        p.name = players.ColumnText(2);
-        p.score = players.ColumnInt(3);
-        p.scoredAtMs = players.ColumnInt(4);
-        p.attempts = static_cast<int>(players.ColumnInt(5));
-        p.attemptsStampMs = players.ColumnInt(6);
-        p.adAttempts = static_cast<int>(players.ColumnInt(7));
-        p.adDay = players.ColumnInt(8);
-        p.adCredits = static_cast<int>(players.ColumnInt(9));
-        p.createdAtMs = players.ColumnInt(10);
-        // Both lists come in player order: credits of players that are gone are passed over.
-        while (creditRow && credits.ColumnInt(0) < p.id) creditRow = credits.Step();
-        while (creditRow && credits.ColumnInt(0) == p.id) {
-            RunCredit credit;
-            credit.startedAtMs = credits.ColumnInt(1);
-            if (!credits.ColumnIsNull(2)) credit.fixedPoints = credits.ColumnInt(2);
-            p.credits.push_back(credit);
-            creditRow = credits.Step();
-        }
-        out << PlayerLineText(p) << '\n';
-        ++written;
+  Connection connection(database);
+  sqlite3* db = connection.Db();
+  // One read transaction: the players and their credits as of one moment, whatever a server
+  // writes meanwhile (WAL readers do not block it).
+  connection.Exec("BEGIN");
+  Statement players(
+      db,
+      "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
+      "created_at FROM players ORDER BY id");
+  Statement credits(
+      db,
+      "SELECT player_id, started_at, fixed_points FROM run_credits ORDER BY player_id, started_at, rowid");
+  out << PlayersFileHeader() << '\n';
+  bool creditRow = credits.Step();
+  int64_t written = 0;
+  while (players.Step()) {
+    PlayerRecord p;
+    p.id = players.ColumnInt(0);
+    p.guid = players.ColumnText(1);
+    p.name = players.ColumnText(2);
+    p.score = players.ColumnInt(3);
+    p.scoredAtMs = players.ColumnInt(4);
+    p.attempts = static_cast<int>(players.ColumnInt(5));
+    p.attemptsStampMs = players.ColumnInt(6);
+    p.adAttempts = static_cast<int>(players.ColumnInt(7));
+    p.adDay = players.ColumnInt(8);
+    p.adCredits = static_cast<int>(players.ColumnInt(9));
+    p.createdAtMs = players.ColumnInt(10);
+    // Both lists come in player order: credits of players that are gone are passed over.
+    while (creditRow && credits.ColumnInt(0) < p.id) creditRow = credits.Step();
+    while (creditRow && credits.ColumnInt(0) == p.id) {
+      RunCredit credit;
+      credit.startedAtMs = credits.ColumnInt(1);
+      if (!credits.ColumnIsNull(2)) credit.fixedPoints = credits.ColumnInt(2);
+      p.credits.push_back(credit);
+      creditRow = credits.Step();
     }
-    players.Reset();
-    credits.Reset();
-    connection.Exec("COMMIT");
-    out.flush();
-    if (!out) throw StoreError("cannot write the players file");
-    return written;
+    out << PlayerLineText(p) << '\n';
+    ++written;
+  }
+  players.Reset();
+  credits.Reset();
+  connection.Exec("COMMIT");
+  out.flush();
+  if (!out) throw StoreError("cannot write the players file");
+  return written;
 }
 
 PlayersImported ImportPlayers(const std::filesystem::path& database, std::istream& in, bool replace) {
-    Connection connection(database);
-    sqlite3* db = connection.Db();
-    PlayersImported result;
-    Statement insertPlayer(db,
-        "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
-        "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
-    Statement insertCredit(db, "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
+  Connection connection(database);
+  sqlite3* db = connection.Db();
+  PlayersImported result;
+  Statement insertPlayer(
+      db,
+      "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
+      "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+  Statement insertCredit(db, "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
 
-    connection.Exec("BEGIN IMMEDIATE");
-    try {
-        result.replaced = CountPlayers(db);
-        if (result.replaced > 0) {
-            if (!replace)
-                throw PlayersFileError(0, "the database already holds " + std::to_string(result.replaced) +
-                                              " players; import into an empty database, or give --replace to "
-                                              "drop them first");
-            connection.Exec("DELETE FROM run_credits");
-            connection.Exec("DELETE FROM players");
-        } else {
-            // Credits left by players that are gone would land on imported ids.
-            connection.Exec("DELETE FROM run_credits");
-        }
-
-        ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
-            const PlayerRecord& p = read.player;
-            insertPlayer.Reset();
-            if (read.hasId) insertPlayer.Int(1, p.id);
-            else insertPlayer.Null(1);
-            insertPlayer.Text(2, p.guid);
-            insertPlayer.Text(3, p.name);
-            const int64_t numbers[] = {p.score,   p.scoredAtMs, p.attempts,  p.attemptsStampMs,
-                                       p.adAttempts, p.adDay,   p.adCredits, p.createdAtMs};
-            int column = 4;
-            for (const int64_t n : numbers) insertPlayer.Int(column++, n);
-            int error = 0;
-            try {
-                insertPlayer.Step(&error);
-            } catch (const StoreError&) {
-                if (error == SQLITE_CONSTRAINT_UNIQUE) throw PlayersFileError(line, RepeatedGuidMessage(p.guid));
-                if (error == SQLITE_CONSTRAINT_PRIMARYKEY) throw PlayersFileError(line, RepeatedIdMessage(p.id));
-                throw;
-            }
-            const int64_t id = sqlite3_last_insert_rowid(db);
-            ++result.players;
-            for (const RunCredit& c : p.credits) {
-                insertCredit.Reset();
-                insertCredit.Int(1, id);
-                insertCredit.Int(2, c.startedAtMs);
-                if (c.fixedPoints) insertCredit.Int(3, *c.fixedPoints);
-                else insertCredit.Null(3);
-                insertCredit.Step();
-                ++result.credits;
-            }
-        });
-        insertPlayer.Reset();
-        insertCredit.Reset();
-        connection.Exec("COMMIT");
-    } catch (...) {
-        insertPlayer.Reset();
-        insertCredit.Reset();
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+  connection.Exec("BEGIN IMMEDIATE");
+  try {
+    result.replaced = CountPlayers(db);
+    if (result.replaced > 0) {
+      if (!replace)
+        throw PlayersFileError(0, "the database already holds " + std::to_string(result.replaced) +
+                                      " players; import into an empty database, or give --replace to "
+                                      "drop them first");
+      connection.Exec("DELETE FROM run_credits");
+      connection.Exec("DELETE FROM players");
+    } else {
+      // Credits left by players that are gone would land on imported ids.
+      connection.Exec("DELETE FROM run_credits");
     }
-    return result;
+
+    ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
+      const PlayerRecord& p = read.player;
+      insertPlayer.Reset();
+      if (read.hasId)
+        insertPlayer.Int(1, p.id);
+      else
+        insertPlayer.Null(1);
+      insertPlayer.Text(2, p.guid);
+      insertPlayer.Text(3, p.name);
+      const int64_t numbers[] = {p.score,      p.scoredAtMs, p.attempts,  p.attemptsStampMs,
+                                 p.adAttempts, p.adDay,      p.adCredits, p.createdAtMs};
+      int column = 4;
+      for (const int64_t n : numbers) insertPlayer.Int(column++, n);
+      int error = 0;
+      try {
+        insertPlayer.Step(&error);
+      } catch (const StoreError&) {
+        if (error == SQLITE_CONSTRAINT_UNIQUE) throw PlayersFileError(line, RepeatedGuidMessage(p.guid));
+        if (error == SQLITE_CONSTRAINT_PRIMARYKEY) throw PlayersFileError(line, RepeatedIdMessage(p.id));
+        throw;
+      }
+      const int64_t id = sqlite3_last_insert_rowid(db);
+      ++result.players;
+      for (const RunCredit& c : p.credits) {
+        insertCredit.Reset();
+        insertCredit.Int(1, id);
+        insertCredit.Int(2, c.startedAtMs);
+        if (c.fixedPoints)
+          insertCredit.Int(3, *c.fixedPoints);
+        else
+          insertCredit.Null(3);
+        insertCredit.Step();
+        ++result.credits;
+      }
+    });
+    insertPlayer.Reset();
+    insertCredit.Reset();
+    connection.Exec("COMMIT");
+  } catch (...) {
+    insertPlayer.Reset();
+    insertCredit.Reset();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  return result;
 }
 
 }  // namespace server

@@ -26,21 +26,21 @@ inline constexpr int kPlayersFileVersion = 1;
 
 // A players file refused: `line` is its 1-based line (0 when the fault is not one line's).
 struct PlayersFileError : std::runtime_error {
-    PlayersFileError(int64_t line, const std::string& message);
-    int64_t line;
+  PlayersFileError(int64_t line, const std::string& message);
+  int64_t line;
 };
 
 struct PlayersImported {
-    int64_t players = 0;
-    int64_t credits = 0;
-    int64_t replaced = 0;  // players the database held before (only with `replace`)
+  int64_t players = 0;
+  int64_t credits = 0;
+  int64_t replaced = 0;  // players the database held before (only with `replace`)
 };
 
 // One player line, read and checked; `hasId` is false when the line gave no "id" (then
 // `player.id` is 0).
 struct PlayerLine {
-    PlayerRecord player;
-    bool hasId = false;
+  PlayerRecord player;
+  bool hasId = false;
 };
 
 // The header line and one player's line, each without its newline: what every store's export

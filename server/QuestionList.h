@@ -9,7 +9,7 @@
 namespace server {
 
 struct QuestionListError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+  using std::runtime_error::runtime_error;
 };
 
 // Checks a question list before it is published: a non-empty JSON array of objects with
@@ -23,8 +23,8 @@ std::string ValidateQuestionList(std::string_view text, std::size_t* questionCou
 // for the list as a whole (not JSON, not an array, empty). The same rules as above; an empty
 // result means the list would be published.
 struct QuestionProblem {
-    std::size_t question = 0;
-    std::string message;
+  std::size_t question = 0;
+  std::string message;
 };
 std::vector<QuestionProblem> CheckQuestionList(std::string_view text, std::size_t* questionCount = nullptr);
 

@@ -40,45 +40,45 @@ CREATE INDEX IF NOT EXISTS run_credits_by_player ON run_credits(player_id);
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == kSchemaVersion);
 
 void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown";
-        sqlite3_free(error);
-        throw StoreError("database migration failed: " + message);
-    }
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown";
+    sqlite3_free(error);
+    throw StoreError("database migration failed: " + message);
+  }
 }
 
 int UserVersion(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) != SQLITE_OK)
-        throw StoreError(std::string("cannot read the schema version: ") + sqlite3_errmsg(db));
-    const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    return version;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) != SQLITE_OK)
+    throw StoreError(std::string("cannot read the schema version: ") + sqlite3_errmsg(db));
+  const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  return version;
 }
 
 }  // namespace
 
 void MigrateSchema(sqlite3* db) {
-    const int found = UserVersion(db);
-    if (found > kSchemaVersion)
-        throw StoreError("the database was written by a newer zumi-server (schema " + std::to_string(found) +
-                         ", this one knows " + std::to_string(kSchemaVersion) + ")");
-    for (int version = found + 1; version <= kSchemaVersion; ++version) {
-        // The version moves with the tables, so a crash leaves either the old or the new file.
-        Exec(db, "BEGIN IMMEDIATE");
-        try {
-            // Another process opening the same file may have migrated it while we waited.
-            if (UserVersion(db) < version) {
-                Exec(db, kMigrations[version - 1]);
-                Exec(db, "PRAGMA user_version=" + std::to_string(version));
-            }
-            Exec(db, "COMMIT");
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+  const int found = UserVersion(db);
+  if (found > kSchemaVersion)
+    throw StoreError("the database was written by a newer zumi-server (schema " + std::to_string(found) +
+                     ", this one knows " + std::to_string(kSchemaVersion) + ")");
+  for (int version = found + 1; version <= kSchemaVersion; ++version) {
+    // The version moves with the tables, so a crash leaves either the old or the new file.
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+      // Another process opening the same file may have migrated it while we waited.
+      if (UserVersion(db) < version) {
+        Exec(db, kMigrations[version - 1]);
+        Exec(db, "PRAGMA user_version=" + std::to_string(version));
+      }
+      Exec(db, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
     }
+  }
 }
 
 }  // namespace server

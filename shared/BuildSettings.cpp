@@ -31,7 +31,8 @@ std::string ReadString(const nlohmann::json& object, const char* key) {
 bool ReadBool(const nlohmann::json& object, const char* key, bool absent) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return absent;
-  if (!found->is_boolean()) throw BuildSettingsError(std::string("setting \"") + key + "\" must be true or false");
+  if (!found->is_boolean())
+    throw BuildSettingsError(std::string("setting \"") + key + "\" must be true or false");
   return found->get<bool>();
 }
 
@@ -153,8 +154,7 @@ BuildSettings BuildSettings::LoadDefault() {
   try {
     settings = FromFile(DefaultFile());
   } catch (const BuildSettingsError& error) {
-    engine::Log::Warning(std::string("Build settings: ") + error.what() +
-                         "; using the environment alone");
+    engine::Log::Warning(std::string("Build settings: ") + error.what() + "; using the environment alone");
   }
   settings.ApplyEnvironment();
   return settings;

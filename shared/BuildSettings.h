@@ -21,15 +21,15 @@ struct BuildSettingsError : std::runtime_error {
 struct BuildSettings {
   using LinkTable = std::map<std::string, std::string, std::less<>>;  // button key -> address
 
-  std::string webBase;            // scheme, host and port of the web service, no trailing '/'
-  std::string hubUrl;             // the rating hub, normally webBase + "/hello"
-  std::string payloadKey;         // shared with the servers; never logged
-  std::string storePage;          // the game's page in the app store
+  std::string webBase;     // scheme, host and port of the web service, no trailing '/'
+  std::string hubUrl;      // the rating hub, normally webBase + "/hello"
+  std::string payloadKey;  // shared with the servers; never logged
+  std::string storePage;   // the game's page in the app store
   std::string privacyPolicyPage;
-  LinkTable vkPages;              // credited members' pages, one table per network
+  LinkTable vkPages;  // credited members' pages, one table per network
   LinkTable telegramPages;
   LinkTable instagramPages;
-  LinkTable organisationPages;    // the maker's website and the partner organisation
+  LinkTable organisationPages;  // the maker's website and the partner organisation
   // Developers' shortcuts (the P key plays the reward video); off for players.
   bool developerKeys = false;
   // A rating-hub call with no answer for this long fails like any failed call.

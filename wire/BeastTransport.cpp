@@ -6,7 +6,8 @@
 // BeastTransportTls.cpp; this unit holds what both share and picks the half.
 namespace wire::transport {
 
-std::thread StartIoThread(asio::io_context& io, std::string what, std::function<void(const std::string&)> log) {
+std::thread StartIoThread(asio::io_context& io, std::string what,
+                          std::function<void(const std::string&)> log) {
   return std::thread([&io, what = std::move(what), log = std::move(log)] {
     while (true) {
       try {
@@ -38,7 +39,8 @@ std::shared_ptr<asio::ssl::context> MakeTlsContext(const TlsOptions& options) {
   if (!options.caFile.empty()) {
     context->load_verify_file(options.caFile, error);
     if (error) {
-      throw TransportError("Could not load the trusted certificates from " + options.caFile + ": " + error.message());
+      throw TransportError("Could not load the trusted certificates from " + options.caFile + ": " +
+                           error.message());
     }
   }
   return context;
@@ -54,7 +56,8 @@ asio::ssl::context& TlsContextSource::Get() {
 // Not coroutines themselves: each hands back the half's awaitable, which starts
 // only when awaited (on the I/O thread), so the TLS context is still made there.
 asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request,
-                                   std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller) {
+                                   std::chrono::milliseconds timeout, std::size_t bodyLimit,
+                                   Canceller& canceller) {
   if (request.url.secure) {
     return detail::ExchangeTls(tls, request, timeout, bodyLimit, canceller);
   }

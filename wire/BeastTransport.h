@@ -61,7 +61,8 @@ class Canceller {
 
 // The owner's I/O thread: runs `io` until it has no more work. A handler that
 // throws is handed to `log` as "<what> I/O failure: ..." and the loop goes on.
-std::thread StartIoThread(asio::io_context& io, std::string what, std::function<void(const std::string&)> log);
+std::thread StartIoThread(asio::io_context& io, std::string what,
+                          std::function<void(const std::string&)> log);
 
 struct TlsOptions {
   bool verify = true;
@@ -94,8 +95,8 @@ std::string Describe(const boost::system::error_code& error);
 asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
                               Canceller& canceller);
 // The same, then the TLS handshake with SNI and (when verifying) host name checks.
-asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, std::chrono::milliseconds timeout,
-                              Canceller& canceller);
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
+                              std::chrono::milliseconds timeout, Canceller& canceller);
 
 struct Request {
   http::verb verb = http::verb::get;
@@ -107,7 +108,8 @@ struct Request {
 // One request on a fresh connection, the whole exchange within `timeout`.
 // Throws TransportError when no answer came.
 asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request,
-                                   std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
+                                   std::chrono::milliseconds timeout, std::size_t bodyLimit,
+                                   Canceller& canceller);
 
 using PlainWebSocket = websocket::stream<PlainStream>;
 using TlsWebSocket = websocket::stream<TlsStream>;
@@ -115,12 +117,13 @@ using TlsWebSocket = websocket::stream<TlsStream>;
 // The channel over a WebSocket whose handshake is done: upgraded here (the other side is the
 // "server"), or accepted by a server (then it is the "client"). Each stream type's channel is
 // made in a unit of its own.
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws, std::string peer = "server");
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws,
+                                              std::string peer = "server");
 std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws, std::string peer = "server");
 
 // Connects and upgrades to a WebSocket at `url`.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
-    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
-    std::size_t messageLimit, Canceller& canceller);
+    TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
 
 }  // namespace wire::transport

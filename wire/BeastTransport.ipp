@@ -27,7 +27,8 @@ inline void ThrowIfCancelled(const Canceller& canceller) {
 inline std::string Where(const Url& url) { return url.HostHeader(); }
 
 template <class Body>
-void ApplyHeaders(http::request<Body>& message, const std::vector<std::pair<std::string, std::string>>& headers) {
+void ApplyHeaders(http::request<Body>& message,
+                  const std::vector<std::pair<std::string, std::string>>& headers) {
   for (const auto& [name, value] : headers) {
     message.set(name, value);
   }
@@ -70,7 +71,8 @@ class Channel final : public WebSocketChannel {
     } catch (const boost::system::system_error& error) {
       if (error.code() == websocket::error::closed) {
         const auto& reason = ws_->reason();
-        std::string text = "The WebSocket was closed by the " + peer_ + " (code " + std::to_string(reason.code);
+        std::string text =
+            "The WebSocket was closed by the " + peer_ + " (code " + std::to_string(reason.code);
         if (!reason.reason.empty()) {
           text += ", " + std::string(reason.reason.c_str());
         }
@@ -151,10 +153,11 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
 asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::milliseconds timeout,
                                         std::size_t bodyLimit, Canceller& canceller);
 asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& request,
-                                      std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller);
+                                      std::chrono::milliseconds timeout, std::size_t bodyLimit,
+                                      Canceller& canceller);
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
-    const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
-    std::size_t messageLimit, Canceller& canceller);
+    const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenTlsWebSocket(
     TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);

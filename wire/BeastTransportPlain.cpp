@@ -65,8 +65,8 @@ asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::mil
 }
 
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
-    const Url& url, const std::vector<std::pair<std::string, std::string>>& headers, std::chrono::milliseconds timeout,
-    std::size_t messageLimit, Canceller& canceller) {
+    const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
   auto ws = std::make_unique<PlainWebSocket>(co_await asio::this_coro::executor);
   co_await Connect(ws->next_layer(), url, timeout, canceller);
   co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);

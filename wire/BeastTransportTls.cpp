@@ -19,8 +19,8 @@ bool IsIpAddress(const std::string& host) {
 
 }  // namespace
 
-asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, std::chrono::milliseconds timeout,
-                              Canceller& canceller) {
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
+                              std::chrono::milliseconds timeout, Canceller& canceller) {
   co_await Connect(beast::get_lowest_layer(stream), url, timeout, canceller);
   if (!IsIpAddress(url.host) && !SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str())) {
     throw TransportError("Could not set the TLS server name " + url.host);
@@ -43,7 +43,8 @@ asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, st
 namespace detail {
 
 asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& request,
-                                      std::chrono::milliseconds timeout, std::size_t bodyLimit, Canceller& canceller) {
+                                      std::chrono::milliseconds timeout, std::size_t bodyLimit,
+                                      Canceller& canceller) {
   // The context is made here, on the I/O thread that runs the exchange.
   TlsStream stream(co_await asio::this_coro::executor, tls.Get());
   co_await Connect(stream, request.url, tls.verify(), timeout, canceller);

@@ -11,16 +11,15 @@
 namespace wire {
 
 struct CipherError : std::runtime_error {
-    enum class Kind {
-        InvalidKey,  // the key's UTF-8 form is not 16, 24 or 32 bytes long
-        Format,      // the cipher text is not valid Base64
-        Decryption,  // not a whole number of blocks, or bad padding (wrong key or damaged data)
-    };
+  enum class Kind {
+    InvalidKey,  // the key's UTF-8 form is not 16, 24 or 32 bytes long
+    Format,      // the cipher text is not valid Base64
+    Decryption,  // not a whole number of blocks, or bad padding (wrong key or damaged data)
+  };
 
-    CipherError(Kind errorKind, const std::string& message)
-        : std::runtime_error(message), kind(errorKind) {}
+  CipherError(Kind errorKind, const std::string& message) : std::runtime_error(message), kind(errorKind) {}
 
-    Kind kind;
+  Kind kind;
 };
 
 // Encrypts the UTF-8 bytes of plainText under the UTF-8 bytes of key

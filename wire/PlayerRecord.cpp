@@ -29,9 +29,10 @@ std::string ScoreText(float value) {
   std::array<char, 64> buffer{};
   const float magnitude = std::fabs(value);
   const bool positional = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e7f);
-  const auto end = positional
-                       ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr
-                       : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  const auto end =
+      positional
+          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr
+          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
   std::string digits(buffer.data(), end);
   if (digits.find_first_of(".eE") == std::string::npos) digits += ".0";
   return digits;

@@ -22,7 +22,9 @@ std::string BracketedHost(const Url& url) {
 
 }  // namespace
 
-std::string Url::HostHeader() const { return IsDefaultPort(*this) ? BracketedHost(*this) : BracketedHost(*this) + ":" + port; }
+std::string Url::HostHeader() const {
+  return IsDefaultPort(*this) ? BracketedHost(*this) : BracketedHost(*this) + ":" + port;
+}
 
 std::string Url::Target() const { return query.empty() ? path : path + "?" + query; }
 
@@ -48,7 +50,8 @@ std::optional<Url> ParseUrl(std::string_view text) {
   }
   const auto authorityEnd = rest.find_first_of("/?");
   std::string_view authority = rest.substr(0, authorityEnd);
-  std::string_view target = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+  std::string_view target =
+      authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
   if (authority.empty() || authority.find('@') != std::string_view::npos) {
     return std::nullopt;
   }
@@ -80,7 +83,8 @@ std::optional<Url> ParseUrl(std::string_view text) {
   if (port.empty()) {
     url.port = url.secure ? "443" : "80";
   } else {
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+    if (port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         std::stoi(std::string(port)) > 65535) {
       return std::nullopt;
     }

@@ -7,11 +7,11 @@ namespace wire {
 
 // An absolute http(s) or ws(s) address, split the way a client needs it.
 struct Url {
-  bool secure = false;   // https / wss
-  std::string host;      // without brackets for an IPv6 literal
-  std::string port;      // always filled: "80" / "443" when not given
-  std::string path;      // starts with '/'
-  std::string query;     // without the '?', may be empty
+  bool secure = false;  // https / wss
+  std::string host;     // without brackets for an IPv6 literal
+  std::string port;     // always filled: "80" / "443" when not given
+  std::string path;     // starts with '/'
+  std::string query;    // without the '?', may be empty
 
   // host[:port] as the Host header wants it (the port only when not the default).
   std::string HostHeader() const;

@@ -30,12 +30,18 @@ class Canvas {
  public:
   explicit Canvas(int side) : side_(side), image_(side, side, CV_8UC3, kCardboard) {}
 
-  cv::Point At(double x, double y) const { return {static_cast<int>(std::lround(x * side_)), static_cast<int>(std::lround(y * side_))}; }
+  cv::Point At(double x, double y) const {
+    return {static_cast<int>(std::lround(x * side_)), static_cast<int>(std::lround(y * side_))};
+  }
   int Len(double d) const { return std::max(1, static_cast<int>(std::lround(d * side_))); }
   cv::Mat& image() { return image_; }
 
-  void Disc(double x, double y, double r, const cv::Scalar& c) { cv::circle(image_, At(x, y), Len(r), c, cv::FILLED, cv::LINE_AA); }
-  void Ring(double x, double y, double r, double w, const cv::Scalar& c) { cv::circle(image_, At(x, y), Len(r), c, Len(w), cv::LINE_AA); }
+  void Disc(double x, double y, double r, const cv::Scalar& c) {
+    cv::circle(image_, At(x, y), Len(r), c, cv::FILLED, cv::LINE_AA);
+  }
+  void Ring(double x, double y, double r, double w, const cv::Scalar& c) {
+    cv::circle(image_, At(x, y), Len(r), c, Len(w), cv::LINE_AA);
+  }
   void Rect(double x, double y, double w, double h, const cv::Scalar& c) {
     cv::rectangle(image_, At(x, y), At(x + w, y + h), c, cv::FILLED, cv::LINE_AA);
   }
@@ -88,10 +94,18 @@ void Border(Canvas& c, cv::RNG& rng) {
       const cv::Scalar colour = colours[rng.uniform(0, 7)];
       const double d = rng.uniform(band * 0.45, band);
       switch (side) {
-        case 0: c.Rect(along, 0.0, w, d, colour); break;
-        case 1: c.Rect(1.0 - d, along, d, w, colour); break;
-        case 2: c.Rect(1.0 - along - w, 1.0 - d, w, d, colour); break;
-        default: c.Rect(0.0, 1.0 - along - w, d, w, colour); break;
+        case 0:
+          c.Rect(along, 0.0, w, d, colour);
+          break;
+        case 1:
+          c.Rect(1.0 - d, along, d, w, colour);
+          break;
+        case 2:
+          c.Rect(1.0 - along - w, 1.0 - d, w, d, colour);
+          break;
+        default:
+          c.Rect(0.0, 1.0 - along - w, d, w, colour);
+          break;
       }
       along += w;
     }
@@ -127,7 +141,8 @@ void Pizza(Canvas& c, cv::RNG& rng) {
       case 0: {  // pepperoni with a few dark spots
         const double pr = rng.uniform(0.018, 0.03);
         c.Disc(x, y, pr, kPepperoni);
-        for (int k = 0; k < 3; ++k) c.Disc(x + rng.uniform(-pr, pr) * 0.6, y + rng.uniform(-pr, pr) * 0.6, pr * 0.15, kInk);
+        for (int k = 0; k < 3; ++k)
+          c.Disc(x + rng.uniform(-pr, pr) * 0.6, y + rng.uniform(-pr, pr) * 0.6, pr * 0.15, kInk);
         break;
       }
       case 1:  // olive ring
@@ -138,8 +153,8 @@ void Pizza(Canvas& c, cv::RNG& rng) {
         const double angle = rng.uniform(0.0, 180.0);
         c.Oval(x, y, 0.026, 0.011, angle, kBasil);
         const double rad = angle * CV_PI / 180.0;
-        c.Line(x - 0.022 * std::cos(rad), y - 0.022 * std::sin(rad), x + 0.022 * std::cos(rad), y + 0.022 * std::sin(rad),
-               0.002, kCheese);
+        c.Line(x - 0.022 * std::cos(rad), y - 0.022 * std::sin(rad), x + 0.022 * std::cos(rad),
+               y + 0.022 * std::sin(rad), 0.002, kCheese);
         break;
       }
       default: {  // mushroom slice
@@ -168,7 +183,8 @@ void Decor(Canvas& c, cv::RNG& rng) {
       if ((i + j) % 2 == 0) c.Rect(0.1 + i * 0.022, 0.25 + j * 0.022, 0.022, 0.022, kTeal);
     }
   }
-  for (int i = 0; i < 9; ++i) c.Disc(0.83 + 0.025 * (i % 3), 0.72 + 0.025 * (i / 3), 0.004 + 0.002 * (i % 4), kPurple);
+  for (int i = 0; i < 9; ++i)
+    c.Disc(0.83 + 0.025 * (i % 3), 0.72 + 0.025 * (i / 3), 0.004 + 0.002 * (i % 4), kPurple);
   for (int i = 0; i < 6; ++i) {
     const double x = 0.12 + i * 0.016;
     c.Line(x, 0.69 + (i % 2) * 0.02, x + 0.016, 0.69 + ((i + 1) % 2) * 0.02, 0.004, kSauce);
@@ -181,9 +197,15 @@ void Decor(Canvas& c, cv::RNG& rng) {
     if (std::hypot(x - 0.5, y - 0.53) < 0.32) continue;
     ++placed;
     switch (rng.uniform(0, 3)) {
-      case 0: c.Star(x, y, rng.uniform(0.008, 0.016), rng.uniform(4, 7), rng.uniform(0.0, 3.0), kInk); break;
-      case 1: c.Disc(x, y, rng.uniform(0.003, 0.008), kSauce); break;
-      default: c.Line(x, y, x + rng.uniform(-0.02, 0.02), y + rng.uniform(-0.02, 0.02), 0.003, kTeal); break;
+      case 0:
+        c.Star(x, y, rng.uniform(0.008, 0.016), rng.uniform(4, 7), rng.uniform(0.0, 3.0), kInk);
+        break;
+      case 1:
+        c.Disc(x, y, rng.uniform(0.003, 0.008), kSauce);
+        break;
+      default:
+        c.Line(x, y, x + rng.uniform(-0.02, 0.02), y + rng.uniform(-0.02, 0.02), 0.003, kTeal);
+        break;
     }
   }
 }
@@ -228,9 +250,12 @@ CameraPicture BoxPrint::Page(int dpi) {
   const auto caption = [&](const std::string& text, double mm, double height) {
     int base = 0;
     const int thickness = std::max(1, px(0.4));
-    const double scale = px(height) / static_cast<double>(cv::getTextSize("A", cv::FONT_HERSHEY_DUPLEX, 1.0, thickness, &base).height);
+    const double scale =
+        px(height) /
+        static_cast<double>(cv::getTextSize("A", cv::FONT_HERSHEY_DUPLEX, 1.0, thickness, &base).height);
     const cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_DUPLEX, scale, thickness, &base);
-    cv::putText(page, text, {(page.cols - size.width) / 2, px(mm)}, cv::FONT_HERSHEY_DUPLEX, scale, ink, thickness, cv::LINE_AA);
+    cv::putText(page, text, {(page.cols - size.width) / 2, px(mm)}, cv::FONT_HERSHEY_DUPLEX, scale, ink,
+                thickness, cv::LINE_AA);
   };
   caption("ZUMI RUNNER QUIZ - THE PIZZA BOX FOR THE AR VIEW", 28.0, 5.0);
   caption("Print at 100 %, cut along the marks, lay it flat (or glue it on a box)", 236.0, 3.6);

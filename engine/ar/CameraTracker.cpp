@@ -14,7 +14,8 @@ using Clock = std::chrono::steady_clock;
 CameraTracker::CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references)
     : CameraTracker(std::move(frames), std::move(references), Settings{}) {}
 
-CameraTracker::CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references, Settings settings)
+CameraTracker::CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references,
+                             Settings settings)
     : frames_(std::move(frames)), tracker_(std::move(references), settings.tracking), settings_(settings) {
   if (settings_.openCvThreads > 0) {
     FrameTracker::LimitThreads(settings_.openCvThreads);
@@ -114,7 +115,8 @@ void CameraTracker::Work() {
       lock.lock();
       status_.error = frames_->error();
       // Tried again a little later while the view is still on (a camera plugged in).
-      wake_.wait_for(lock, std::chrono::seconds(2), [this, generation] { return stopping_ || generation_ != generation || !wanted_; });
+      wake_.wait_for(lock, std::chrono::seconds(2),
+                     [this, generation] { return stopping_ || generation_ != generation || !wanted_; });
       continue;
     }
     tracker_.Reset();
@@ -147,12 +149,14 @@ void CameraTracker::Work() {
       if (fps > 0.0) {
         // A file at its own pace: not before its time; late (a slow machine), at once,
         // and its clock starts again from there, so no frame is skipped.
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
         const auto now = Clock::now();
         if (now < due) {
           std::this_thread::sleep_until(due);
         } else if (now - due > std::chrono::milliseconds(250)) {
-          start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
+          start =
+              now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
         }
         seconds = played / fps;
         ++played;
@@ -174,7 +178,8 @@ void CameraTracker::Work() {
     if (ended) {
       status_.ended = true;
     } else if (!status_.error.empty() && wanted_ && !stopping_ && generation_ == generation) {
-      wake_.wait_for(lock, std::chrono::seconds(2), [this, generation] { return stopping_ || generation_ != generation || !wanted_; });
+      wake_.wait_for(lock, std::chrono::seconds(2),
+                     [this, generation] { return stopping_ || generation_ != generation || !wanted_; });
     }
   }
 }

@@ -30,14 +30,15 @@ class CameraTracker : public ImageTrackingSource {
  public:
   struct Settings {
     FrameTracker::Settings tracking;
-    bool loop = true;          // a file starts again at its end
+    bool loop = true;           // a file starts again at its end
     float verticalFov = 60.0f;  // degrees the camera sees from top to bottom
-    int openCvThreads = 1;     // threads OpenCV may use inside one frame's work
+    int openCvThreads = 1;      // threads OpenCV may use inside one frame's work
   };
 
   // Throws ArError when a reference picture cannot be tracked.
   CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references);
-  CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references, Settings settings);
+  CameraTracker(std::unique_ptr<FrameSource> frames, std::vector<ReferenceImage> references,
+                Settings settings);
   ~CameraTracker() override;
   CameraTracker(const CameraTracker&) = delete;
   CameraTracker& operator=(const CameraTracker&) = delete;

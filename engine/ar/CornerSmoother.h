@@ -15,8 +15,8 @@ namespace engine::ar {
 class CornerSmoother {
  public:
   struct Settings {
-    float minCutoff = 0.5f;  // Hz, when still
-    float beta = 0.02f;      // cut-off rise per pixel a second of speed
+    float minCutoff = 0.5f;         // Hz, when still
+    float beta = 0.02f;             // cut-off rise per pixel a second of speed
     float derivativeCutoff = 1.0f;  // Hz, for the speed itself
     float stillPixels = 0.6f;       // the dead zone's radius
   };

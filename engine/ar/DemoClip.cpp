@@ -25,7 +25,7 @@ std::vector<CameraPicture> DemoClip::Frames() {
       spec.roll = -6.0f;
       spec.noise = 3.0f;
       spec.blur = 0.6f;
-      spec.seed = 7;                                      // one table ...
+      spec.seed = 7;                                           // one table ...
       spec.noiseSeed = static_cast<std::uint32_t>(frame + 1);  // ... and a sensor's noise, new in every frame
       spec.grey = true;
       frames.push_back(view.Render(spec).picture);

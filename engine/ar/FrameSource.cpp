@@ -40,7 +40,8 @@ class Camera : public FrameSource {
     const auto [end, ec] = std::from_chars(device_.data(), device_.data() + device_.size(), index);
     const bool numbered = ec == std::errc{} && end == device_.data() + device_.size();
     try {
-      const bool opened = numbered ? capture_.open(index, cv::CAP_V4L2) : capture_.open(device_, cv::CAP_V4L2);
+      const bool opened =
+          numbered ? capture_.open(index, cv::CAP_V4L2) : capture_.open(device_, cv::CAP_V4L2);
       if (!opened) {
         error_ = "cannot open the camera " + device_;
         return false;
@@ -85,7 +86,8 @@ class VideoFile : public FrameSource {
     try {
       // Named backends: asking every one (a FireWire camera's among them) for a file
       // that none can play costs time and leaves their probes' memory behind.
-      if (!capture_.open(file_.string(), cv::CAP_FFMPEG) && !capture_.open(file_.string(), cv::CAP_OPENCV_MJPEG)) {
+      if (!capture_.open(file_.string(), cv::CAP_FFMPEG) &&
+          !capture_.open(file_.string(), cv::CAP_OPENCV_MJPEG)) {
         error_ = "cannot play " + file_.string() + " as a video";
         return false;
       }
@@ -131,7 +133,8 @@ class PictureFolder : public FrameSource {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
       std::string ext = entry.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       if (entry.is_regular_file(ec) && kinds.count(ext) != 0) files_.push_back(entry.path());
     }
     std::sort(files_.begin(), files_.end());
@@ -170,7 +173,9 @@ class PictureFolder : public FrameSource {
 
 }  // namespace
 
-std::unique_ptr<FrameSource> CameraDevice(std::string device) { return std::make_unique<Camera>(std::move(device)); }
+std::unique_ptr<FrameSource> CameraDevice(std::string device) {
+  return std::make_unique<Camera>(std::move(device));
+}
 
 std::unique_ptr<FrameSource> FramesFromFile(std::filesystem::path path, double folderFps) {
   std::error_code ec;

@@ -6,7 +6,8 @@
 
 namespace engine::ar {
 
-FrameTracker::FrameTracker(std::vector<ReferenceImage> references) : FrameTracker(std::move(references), Settings{}) {}
+FrameTracker::FrameTracker(std::vector<ReferenceImage> references)
+    : FrameTracker(std::move(references), Settings{}) {}
 
 FrameTracker::FrameTracker(std::vector<ReferenceImage> references, Settings settings)
     : settings_(settings), references_(std::move(references)), detector_(references_, settings.detector) {
@@ -56,8 +57,8 @@ void FrameTracker::Measured(std::size_t i, const Detection& found, bool followed
   state.last = found.corners;
   state.misses = 0;
   const ReferenceImage& reference = references_[i];
-  auto pose = SolvePose(state.smoother.corners(), frame.width, frame.height, frame.verticalFov, reference.width,
-                        reference.height());
+  auto pose = SolvePose(state.smoother.corners(), frame.width, frame.height, frame.verticalFov,
+                        reference.width, reference.height());
   if (pose) {
     image.tracked = true;
     image.pose = pose;

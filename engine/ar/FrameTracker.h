@@ -55,7 +55,8 @@ class FrameTracker {
     std::array<Vector2, 4> last{};      // the last frame's measured corners
     std::array<Vector2, 4> velocity{};  // their move from the frame before
   };
-  void Measured(std::size_t i, const Detection& found, bool followed, double seconds, const CameraPicture& frame);
+  void Measured(std::size_t i, const Detection& found, bool followed, double seconds,
+                const CameraPicture& frame);
   void Missed(std::size_t i);
   Settings settings_;
   std::vector<ReferenceImage> references_;

@@ -30,13 +30,18 @@ cv::Mat TiltedView(cv::Size size, double tilt, double axis, cv::Size& canvas) {
   cv::Matx33d r;
   cv::Rodrigues(cv::Vec3d(std::cos(a), std::sin(a), 0.0) * t, r);
   const double w = size.width, h = size.height, s = std::max(w, h);
-  const cv::Point2f from[4] = {{0, 0}, {static_cast<float>(w), 0}, {static_cast<float>(w), static_cast<float>(h)}, {0, static_cast<float>(h)}};
+  const cv::Point2f from[4] = {{0, 0},
+                               {static_cast<float>(w), 0},
+                               {static_cast<float>(w), static_cast<float>(h)},
+                               {0, static_cast<float>(h)}};
   cv::Point2f to[4];
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   for (int i = 0; i < 4; ++i) {
-    const cv::Vec3d p = r * cv::Vec3d((from[i].x - w / 2) / s, (from[i].y - h / 2) / s, 0.0) + cv::Vec3d(0, 0, 1.8);
+    const cv::Vec3d p =
+        r * cv::Vec3d((from[i].x - w / 2) / s, (from[i].y - h / 2) / s, 0.0) + cv::Vec3d(0, 0, 1.8);
     to[i] = {static_cast<float>(p[0] / p[2] * s * 1.8), static_cast<float>(p[1] / p[2] * s * 1.8)};
-    minX = std::min(minX, to[i].x), minY = std::min(minY, to[i].y), maxX = std::max(maxX, to[i].x), maxY = std::max(maxY, to[i].y);
+    minX = std::min(minX, to[i].x), minY = std::min(minY, to[i].y), maxX = std::max(maxX, to[i].x),
+    maxY = std::max(maxY, to[i].y);
   }
   for (auto& p : to) p -= cv::Point2f(minX, minY);
   canvas = cv::Size(static_cast<int>(std::ceil(maxX - minX)), static_cast<int>(std::ceil(maxY - minY)));
@@ -83,11 +88,13 @@ struct ImageDetector::Impl {
       int features;
     };
     std::vector<View> views = {{0, 0, settings.referenceFeatures}};
-    for (const double axis : {0.0, 45.0, 90.0, 135.0}) views.push_back({settings.tiltedViews, axis, settings.referenceFeatures / 2});
+    for (const double axis : {0.0, 45.0, 90.0, 135.0})
+      views.push_back({settings.tiltedViews, axis, settings.referenceFeatures / 2});
     std::vector<cv::Mat> descriptors;
     for (const View& view : views) {
       cv::Size canvas = gray.size();
-      const cv::Mat h = view.tilt == 0 ? cv::Mat::eye(3, 3, CV_64F) : TiltedView(gray.size(), view.tilt, view.axis, canvas);
+      const cv::Mat h =
+          view.tilt == 0 ? cv::Mat::eye(3, 3, CV_64F) : TiltedView(gray.size(), view.tilt, view.axis, canvas);
       cv::Mat seen, mask;
       cv::warpPerspective(gray, seen, h, canvas, cv::INTER_AREA);
       cv::warpPerspective(cv::Mat(gray.size(), CV_8U, cv::Scalar(255)), mask, h, canvas, cv::INTER_NEAREST);
@@ -109,8 +116,8 @@ struct ImageDetector::Impl {
     }
     // Many tables of short keys, each looked up once (no probing of nearby buckets):
     // a tenth of the cost of probing for about the same matches.
-    learned.matcher = std::make_unique<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::LshIndexParams>(12, 14, 0),
-                                                              cv::makePtr<cv::flann::SearchParams>(32));
+    learned.matcher = std::make_unique<cv::FlannBasedMatcher>(
+        cv::makePtr<cv::flann::LshIndexParams>(12, 14, 0), cv::makePtr<cv::flann::SearchParams>(32));
     learned.matcher->add(learned.descriptors);
     learned.matcher->train();
     learned.aligner = std::make_unique<PlanarAligner>(gray, PlanarAligner::Settings{});
@@ -135,7 +142,8 @@ struct ImageDetector::Impl {
     if (d.matches < settings.minInliers) {
       return {};
     }
-    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, settings.ransacPixels, mask, settings.ransacIterations, 0.995);
+    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, settings.ransacPixels, mask,
+                                   settings.ransacIterations, 0.995);
     if (h.empty()) {
       return {};
     }
@@ -183,16 +191,18 @@ struct ImageDetector::Impl {
   }
 };
 
-ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references) : ImageDetector(references, Settings{}) {}
+ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references)
+    : ImageDetector(references, Settings{}) {}
 
 ImageDetector::ImageDetector(const std::vector<ReferenceImage>& references, Settings settings)
     : impl_(std::make_unique<Impl>()) {
   impl_->settings = settings;
-  impl_->passes[0] = cv::ORB::create(settings.nearFeatures, 1.2f, settings.nearLevels, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31,
-                                     settings.fastThreshold);
+  impl_->passes[0] = cv::ORB::create(settings.nearFeatures, 1.2f, settings.nearLevels, 31, 0, 2,
+                                     cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
   // Two levels above the frame's size (ORB's first level is the frame's): a picture a
   // fifth of the frame has features enough only enlarged.
-  impl_->passes[1] = cv::ORB::create(settings.farFeatures, 1.2f, 2, 31, 2, 2, cv::ORB::HARRIS_SCORE, 31, settings.fastThreshold);
+  impl_->passes[1] = cv::ORB::create(settings.farFeatures, 1.2f, 2, 31, 2, 2, cv::ORB::HARRIS_SCORE, 31,
+                                     settings.fastThreshold);
   for (const auto& reference : references) {
     impl_->Learn(reference);
   }

@@ -37,15 +37,15 @@ struct Detection {
 class ImageDetector {
  public:
   struct Settings {
-    int searchHeight = 480;    // a taller frame is searched made this tall
-    int nearFeatures = 500;    // pass 0: the frame's size and 7 levels below, 1.2 times apart
+    int searchHeight = 480;  // a taller frame is searched made this tall
+    int nearFeatures = 500;  // pass 0: the frame's size and 7 levels below, 1.2 times apart
     int nearLevels = 8;
-    int farFeatures = 400;     // pass 1: the frame 1.44 and 1.2 times enlarged
+    int farFeatures = 400;  // pass 1: the frame 1.44 and 1.2 times enlarged
     int fastThreshold = 16;
     int referenceFeatures = 2500;
-    int referenceLevels = 12;  // the reference's pyramid: found down to a seventh of its size
+    int referenceLevels = 12;   // the reference's pyramid: found down to a seventh of its size
     float tiltedViews = 50.0f;  // degrees of the tilted views learned besides the facing one
-    float ratio = 0.8f;        // nearest match over second nearest, at most
+    float ratio = 0.8f;         // nearest match over second nearest, at most
     int minInliers = 15;
     float minInlierShare = 0.25f;
     float ransacPixels = 4.0f;  // of the searched frame

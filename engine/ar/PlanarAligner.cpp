@@ -30,15 +30,19 @@ cv::Matx33d FromLevel(cv::Vec2d s) {
 
 }  // namespace
 
-PlanarAligner::PlanarAligner(const cv::Mat& referenceGray, Settings settings) : settings_(settings), size_(referenceGray.size()) {
+PlanarAligner::PlanarAligner(const cv::Mat& referenceGray, Settings settings)
+    : settings_(settings), size_(referenceGray.size()) {
   CV_Assert(referenceGray.type() == CV_8UC1 && !referenceGray.empty());
   const cv::Size window(settings_.window, settings_.window);
-  for (double scale = 1.0; std::min(size_.width, size_.height) * scale >= kSmallestLevel; scale /= kLevelStep) {
+  for (double scale = 1.0; std::min(size_.width, size_.height) * scale >= kSmallestLevel;
+       scale /= kLevelStep) {
     Level level;
     // The size rounded to whole pixels, and the scales that map the reference exactly
     // onto it (resize keeps a scale it is given even when the size is rounded).
-    const cv::Size size(static_cast<int>(std::lround(size_.width * scale)), static_cast<int>(std::lround(size_.height * scale)));
-    level.scale = {static_cast<double>(size.width) / size_.width, static_cast<double>(size.height) / size_.height};
+    const cv::Size size(static_cast<int>(std::lround(size_.width * scale)),
+                        static_cast<int>(std::lround(size_.height * scale)));
+    level.scale = {static_cast<double>(size.width) / size_.width,
+                   static_cast<double>(size.height) / size_.height};
     if (size == size_) {
       level.gray = referenceGray.clone();
     } else {
@@ -113,7 +117,8 @@ bool PlanarAligner::Correct(const cv::Mat& frameGray, const Level& level, Result
 
   const cv::Size window(settings_.window, settings_.window);
   cv::calcOpticalFlowPyrLK(level.pyramid, warped_, from_, to_, status_, error_, window, settings_.flowLevels,
-                           cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.02), 0, 1e-4);
+                           cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.02), 0,
+                           1e-4);
   kept_.clear();
   went_.clear();
   for (std::size_t i = 0; i < from_.size(); ++i) {
@@ -125,7 +130,8 @@ bool PlanarAligner::Correct(const cv::Mat& frameGray, const Level& level, Result
   if (static_cast<int>(kept_.size()) < settings_.minInliers) {
     return false;
   }
-  const cv::Mat correction = cv::findHomography(kept_, went_, cv::RANSAC, settings_.pixels, inliers_, 200, 0.995);
+  const cv::Mat correction =
+      cv::findHomography(kept_, went_, cv::RANSAC, settings_.pixels, inliers_, 200, 0.995);
   if (correction.empty()) {
     return false;
   }
@@ -138,7 +144,8 @@ double PlanarAligner::Correlation(const cv::Mat& frameGray, const cv::Matx33d& h
   std::vector<cv::Point2f> corners;
   cv::perspectiveTransform(SquareCorners(size_), corners, homography);
   double extent = 0.0;
-  for (int i = 0; i < 4; ++i) extent = std::max(extent, static_cast<double>(cv::norm(corners[i] - corners[(i + 1) % 4])));
+  for (int i = 0; i < 4; ++i)
+    extent = std::max(extent, static_cast<double>(cv::norm(corners[i] - corners[(i + 1) % 4])));
   const Level& level = LevelFor(std::min(extent, static_cast<double>(kCheckSide)));
   const cv::Matx33d toFrame = homography * FromLevel(level.scale);
   cv::warpPerspective(frameGray, warped_, toFrame, level.gray.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
@@ -180,7 +187,8 @@ PlanarAligner::Result PlanarAligner::Align(const cv::Mat& frameGray, const cv::M
     // A correction of less than this leaves nothing for another pass to mend.
     cv::perspectiveTransform(SquareCorners(size_), corrected, result.homography);
     double moved = 0.0;
-    for (int i = 0; i < 4; ++i) moved = std::max(moved, static_cast<double>(cv::norm(corrected[i] - corners[i])));
+    for (int i = 0; i < 4; ++i)
+      moved = std::max(moved, static_cast<double>(cv::norm(corrected[i] - corners[i])));
     std::swap(corners, corrected);
     if (moved < settings_.enough) {
       break;

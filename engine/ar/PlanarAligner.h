@@ -19,22 +19,22 @@ namespace engine::ar {
 class PlanarAligner {
  public:
   struct Settings {
-    int points = 100;          // corner points followed, at most, per size of the reference
-    int window = 21;           // the optical flow's window, pixels of the warped view
-    int flowLevels = 3;        // its pyramid above the warped view
-    int largest = 320;         // the warped view's side at most (a large picture is worked on smaller)
-    float pixels = 1.5f;       // a point farther than this from the fit (warped view's pixels) is left out
+    int points = 100;     // corner points followed, at most, per size of the reference
+    int window = 21;      // the optical flow's window, pixels of the warped view
+    int flowLevels = 3;   // its pyramid above the warped view
+    int largest = 320;    // the warped view's side at most (a large picture is worked on smaller)
+    float pixels = 1.5f;  // a point farther than this from the fit (warped view's pixels) is left out
     int minInliers = 12;
-    float minInlierShare = 0.5f;  // of the points that could be followed
+    float minInlierShare = 0.5f;   // of the points that could be followed
     float minCorrelation = 0.55f;  // of the warped view with the reference, in the final check
-    float enough = 0.5f;       // frame pixels: a pass that moved no corner farther ends the passes
+    float enough = 0.5f;           // frame pixels: a pass that moved no corner farther ends the passes
   };
 
   struct Result {
     bool found = false;
     cv::Matx33d homography = cv::Matx33d::eye();  // reference pixels to frame pixels
-    int points = 0;   // points inside the frame
-    int inliers = 0;  // of those, the ones that agree with the fit
+    int points = 0;                               // points inside the frame
+    int inliers = 0;                              // of those, the ones that agree with the fit
     double correlation = 0.0;
   };
 

@@ -7,8 +7,8 @@
 
 namespace engine::ar {
 
-std::optional<ImagePose> SolvePose(const std::array<Vector2, 4>& corners, int width, int height, float verticalFov,
-                                   float pictureWidth, float pictureHeight) {
+std::optional<ImagePose> SolvePose(const std::array<Vector2, 4>& corners, int width, int height,
+                                   float verticalFov, float pictureWidth, float pictureHeight) {
   if (width <= 0 || height <= 0 || !(verticalFov > 1.0f && verticalFov < 179.0f)) {
     return std::nullopt;
   }
@@ -35,7 +35,8 @@ std::optional<ImagePose> SolvePose(const std::array<Vector2, 4>& corners, int wi
   const cv::Matx33d flip(1, 0, 0, 0, -1, 0, 0, 0, 1);
   const cv::Matx33d axes(1, 0, 0, 0, 0, -1, 0, -1, 0);
   const cv::Matx33d e = flip * r * axes;
-  const Vector3 forward(static_cast<float>(e(0, 2)), static_cast<float>(e(1, 2)), static_cast<float>(e(2, 2)));
+  const Vector3 forward(static_cast<float>(e(0, 2)), static_cast<float>(e(1, 2)),
+                        static_cast<float>(e(2, 2)));
   const Vector3 up(static_cast<float>(e(0, 1)), static_cast<float>(e(1, 1)), static_cast<float>(e(2, 1)));
   ImagePose pose;
   pose.space = ImagePose::Space::Camera;

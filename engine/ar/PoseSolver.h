@@ -15,7 +15,7 @@ namespace engine::ar {
 // `corners` in pixels (top left, top right, bottom right, bottom left) of a frame
 // `width` x `height` spanning `verticalFov` degrees; the picture is `pictureWidth` x
 // `pictureHeight` scene units. Returns nullopt when no pose fits.
-std::optional<ImagePose> SolvePose(const std::array<Vector2, 4>& corners, int width, int height, float verticalFov,
-                                   float pictureWidth, float pictureHeight);
+std::optional<ImagePose> SolvePose(const std::array<Vector2, 4>& corners, int width, int height,
+                                   float verticalFov, float pictureWidth, float pictureHeight);
 
 }  // namespace engine::ar

@@ -5,7 +5,8 @@
 
 namespace engine::ar {
 
-bool PlausibleQuad(const std::array<Vector2, 4>& c, int frameWidth, int frameHeight, const QuadLimits& limits) {
+bool PlausibleQuad(const std::array<Vector2, 4>& c, int frameWidth, int frameHeight,
+                   const QuadLimits& limits) {
   for (const Vector2& p : c) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
       return false;

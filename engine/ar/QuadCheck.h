@@ -12,13 +12,14 @@ namespace engine::ar {
 struct QuadLimits {
   float minAreaShare = 0.002f;  // of the frame's area (a picture smaller than this is not trusted)
   float maxAreaShare = 4.0f;
-  float minAngle = 20.0f;       // degrees, each corner's
+  float minAngle = 20.0f;  // degrees, each corner's
   float maxAngle = 160.0f;
-  float maxSideRatio = 5.0f;    // between opposite sides
-  float minSideShare = 0.12f;   // the shortest side over the longest (a sliver is a picture seen edge on)
+  float maxSideRatio = 5.0f;   // between opposite sides
+  float minSideShare = 0.12f;  // the shortest side over the longest (a sliver is a picture seen edge on)
 };
 
 // Corners in pixels, y down: top left, top right, bottom right, bottom left.
-bool PlausibleQuad(const std::array<Vector2, 4>& corners, int frameWidth, int frameHeight, const QuadLimits& limits = {});
+bool PlausibleQuad(const std::array<Vector2, 4>& corners, int frameWidth, int frameHeight,
+                   const QuadLimits& limits = {});
 
 }  // namespace engine::ar

@@ -11,7 +11,7 @@ namespace engine::ar {
 struct ReferenceImage {
   std::string name;
   CameraPicture picture;
-  float width = 1.0f;   // the printed picture's width in scene units
+  float width = 1.0f;  // the printed picture's width in scene units
   float height() const { return picture.width > 0 ? width * picture.height / picture.width : width; }
 };
 

@@ -38,13 +38,22 @@ cv::Mat Clutter(int width, int height, std::uint32_t seed, bool grey) {
     const int r = std::max(2, static_cast<int>(rng.uniform(0.005, 0.12) * scale));
     const cv::Scalar c = RandomColour(rng, grey);
     switch (rng.uniform(0, 5)) {
-      case 0: cv::rectangle(image, p, p + cv::Point(r, rng.uniform(2, r * 2 + 3)), c, cv::FILLED); break;
-      case 1: cv::circle(image, p, r, c, rng.uniform(0, 2) == 0 ? cv::FILLED : rng.uniform(1, 6), cv::LINE_AA); break;
-      case 2: cv::line(image, p, {rng.uniform(0, width), rng.uniform(0, height)}, c, rng.uniform(1, 8), cv::LINE_AA); break;
+      case 0:
+        cv::rectangle(image, p, p + cv::Point(r, rng.uniform(2, r * 2 + 3)), c, cv::FILLED);
+        break;
+      case 1:
+        cv::circle(image, p, r, c, rng.uniform(0, 2) == 0 ? cv::FILLED : rng.uniform(1, 6), cv::LINE_AA);
+        break;
+      case 2:
+        cv::line(image, p, {rng.uniform(0, width), rng.uniform(0, height)}, c, rng.uniform(1, 8),
+                 cv::LINE_AA);
+        break;
       case 3: {
         std::string word;
-        for (int k = rng.uniform(3, 10); k > 0; --k) word.push_back(static_cast<char>('A' + rng.uniform(0, 26)));
-        cv::putText(image, word, p, rng.uniform(0, 8), rng.uniform(0.4, 2.5), c, rng.uniform(1, 4), cv::LINE_AA);
+        for (int k = rng.uniform(3, 10); k > 0; --k)
+          word.push_back(static_cast<char>('A' + rng.uniform(0, 26)));
+        cv::putText(image, word, p, rng.uniform(0, 8), rng.uniform(0.4, 2.5), c, rng.uniform(1, 4),
+                    cv::LINE_AA);
         break;
       }
       default: {
@@ -80,7 +89,8 @@ SyntheticFrame SyntheticView::Render(const ViewSpec& spec) const {
     // The picture as a flat square in front of a pinhole camera: turned in its plane,
     // tilted about an axis in its plane, seen from a distance of 1.6 sides.
     const double aspect = static_cast<double>(reference_.height) / reference_.width;
-    const cv::Point3d model[4] = {{-0.5, -0.5 * aspect, 0}, {0.5, -0.5 * aspect, 0}, {0.5, 0.5 * aspect, 0}, {-0.5, 0.5 * aspect, 0}};
+    const cv::Point3d model[4] = {
+        {-0.5, -0.5 * aspect, 0}, {0.5, -0.5 * aspect, 0}, {0.5, 0.5 * aspect, 0}, {-0.5, 0.5 * aspect, 0}};
     const double roll = spec.roll * kDeg, axis = spec.tiltAxis * kDeg, tilt = spec.tilt * kDeg;
     const cv::Vec3d axisDir(std::cos(axis), std::sin(axis), 0.0);
     cv::Matx33d tiltR;
@@ -102,20 +112,25 @@ SyntheticFrame SyntheticView::Render(const ViewSpec& spec) const {
     const double extent = std::clamp<double>(spec.size, 0.02, 1.0) * std::min(spec.width, spec.height);
     const double k = extent / std::max(box.width, box.height);
     const double w = box.width * k, h = box.height * k;
-    const double cx = std::clamp<double>(spec.centre.x * spec.width, w / 2, std::max(w / 2, spec.width - w / 2));
-    const double cy = std::clamp<double>(spec.centre.y * spec.height, h / 2, std::max(h / 2, spec.height - h / 2));
+    const double cx =
+        std::clamp<double>(spec.centre.x * spec.width, w / 2, std::max(w / 2, spec.width - w / 2));
+    const double cy =
+        std::clamp<double>(spec.centre.y * spec.height, h / 2, std::max(h / 2, spec.height - h / 2));
     const cv::Point2f boxCentre(box.x + box.width / 2, box.y + box.height / 2);
     for (int i = 0; i < 4; ++i) {
-      quad[i] = cv::Point2f(static_cast<float>(cx + (quad[i].x - boxCentre.x) * k), static_cast<float>(cy + (quad[i].y - boxCentre.y) * k));
+      quad[i] = cv::Point2f(static_cast<float>(cx + (quad[i].x - boxCentre.x) * k),
+                            static_cast<float>(cy + (quad[i].y - boxCentre.y) * k));
       out.corners[i] = {quad[i].x, quad[i].y};
     }
     out.extent = static_cast<float>(extent);
-    const std::vector<cv::Point2f> from = {{0, 0},
-                                           {static_cast<float>(reference_.width), 0},
-                                           {static_cast<float>(reference_.width), static_cast<float>(reference_.height)},
-                                           {0, static_cast<float>(reference_.height)}};
+    const std::vector<cv::Point2f> from = {
+        {0, 0},
+        {static_cast<float>(reference_.width), 0},
+        {static_cast<float>(reference_.width), static_cast<float>(reference_.height)},
+        {0, static_cast<float>(reference_.height)}};
     const cv::Mat h33 = cv::getPerspectiveTransform(from, quad);
-    cv::warpPerspective(ViewOf(reference_), frame, h33, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::warpPerspective(ViewOf(reference_), frame, h33, frame.size(), cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
   }
   // Lighting, then the lens, then the sensor.
   if (spec.gain != 1.0f || spec.bias != 0.0f || spec.shade != 0.0f) {
@@ -123,7 +138,8 @@ SyntheticFrame SyntheticView::Render(const ViewSpec& spec) const {
     frame.convertTo(f, CV_32FC3, spec.gain, spec.bias);
     if (spec.shade != 0.0f) {
       cv::Mat ramp(1, spec.width, CV_32FC1);
-      for (int x = 0; x < spec.width; ++x) ramp.at<float>(0, x) = spec.shade * (2.0f * x / std::max(1, spec.width - 1) - 1.0f);
+      for (int x = 0; x < spec.width; ++x)
+        ramp.at<float>(0, x) = spec.shade * (2.0f * x / std::max(1, spec.width - 1) - 1.0f);
       cv::Mat ramp3;
       cv::merge(std::vector<cv::Mat>{ramp, ramp, ramp}, ramp3);
       for (int y = 0; y < spec.height; ++y) f.row(y) += ramp3;

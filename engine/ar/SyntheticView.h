@@ -16,18 +16,18 @@ struct ViewSpec {
   int width = 640;
   int height = 480;
   bool withImage = true;
-  float size = 0.5f;      // the picture's larger extent over the frame's shorter side
-  float tilt = 0.0f;      // degrees away from facing the camera
-  float tiltAxis = 0.0f;  // degrees: the direction, in the picture, of the axis it tilts about
-  float roll = 0.0f;      // degrees: turned in its own plane
-  Vector2 centre{0.5f, 0.5f};  // where it lies, as a share of the frame (kept inside it)
-  float blur = 0.0f;      // sigma of a Gaussian blur, pixels
-  float noise = 0.0f;     // sigma of the sensor noise, levels of 255
-  float gain = 1.0f;      // lighting: brightness times this ...
-  float bias = 0.0f;      // ... plus this (levels)
-  float shade = 0.0f;     // a brightness slope across the frame, levels from middle to edge
-  std::uint32_t seed = 1;  // the background's clutter (and the noise, unless noiseSeed)
-  bool grey = false;       // the clutter in greys (a table, not a room: nothing of the runners' colours)
+  float size = 0.5f;            // the picture's larger extent over the frame's shorter side
+  float tilt = 0.0f;            // degrees away from facing the camera
+  float tiltAxis = 0.0f;        // degrees: the direction, in the picture, of the axis it tilts about
+  float roll = 0.0f;            // degrees: turned in its own plane
+  Vector2 centre{0.5f, 0.5f};   // where it lies, as a share of the frame (kept inside it)
+  float blur = 0.0f;            // sigma of a Gaussian blur, pixels
+  float noise = 0.0f;           // sigma of the sensor noise, levels of 255
+  float gain = 1.0f;            // lighting: brightness times this ...
+  float bias = 0.0f;            // ... plus this (levels)
+  float shade = 0.0f;           // a brightness slope across the frame, levels from middle to edge
+  std::uint32_t seed = 1;       // the background's clutter (and the noise, unless noiseSeed)
+  bool grey = false;            // the clutter in greys (a table, not a room: nothing of the runners' colours)
   std::uint32_t noiseSeed = 0;  // the noise of one frame of a still view; 0: from `seed`
 };
 

@@ -47,7 +47,8 @@ void CameraBackdrop::Draw(Painter& painter, const CameraPicture& picture, const 
     if (texture_ != nullptr) {
       SDL_DestroyTexture(texture_);
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
+                                 picture.height);
     width_ = picture.width;
     height_ = picture.height;
     uploaded_ = 0;

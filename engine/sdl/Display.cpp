@@ -25,7 +25,8 @@ Viewport Viewport::Fit(int outputWidth, int outputHeight) {
   Viewport v;
   v.outputWidth = std::max(outputWidth, 1);
   v.outputHeight = std::max(outputHeight, 1);
-  v.scale = std::min(v.outputWidth / RectTransform::kReferenceWidth, v.outputHeight / RectTransform::kReferenceHeight);
+  v.scale = std::min(v.outputWidth / RectTransform::kReferenceWidth,
+                     v.outputHeight / RectTransform::kReferenceHeight);
   v.x = (v.outputWidth - v.width()) * 0.5f;
   v.y = (v.outputHeight - v.height()) * 0.5f;
   return v;
@@ -100,8 +101,8 @@ Display::Display(const Options& given) {
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   Refresh();
-  Log::Info("Display: " + std::to_string(viewport_.outputWidth) + "x" + std::to_string(viewport_.outputHeight) +
-            " on the " + rendererName() + " renderer");
+  Log::Info("Display: " + std::to_string(viewport_.outputWidth) + "x" +
+            std::to_string(viewport_.outputHeight) + " on the " + rendererName() + " renderer");
 }
 
 Display::~Display() {
@@ -174,7 +175,8 @@ void Display::SavePng(const std::filesystem::path& file) const {
   int w = 0;
   int h = 0;
   ReadPixels(pixels, w, h);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) {
     throw DisplayError(SdlError("screenshot surface"));
   }

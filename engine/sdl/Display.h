@@ -27,8 +27,8 @@ struct DisplayError : std::runtime_error {
 struct Viewport {
   float x = 0;
   float y = 0;
-  float scale = 1;       // output pixels per reference unit
-  int outputWidth = 0;   // the whole output
+  float scale = 1;      // output pixels per reference unit
+  int outputWidth = 0;  // the whole output
   int outputHeight = 0;
 
   float width() const { return RectTransform::kReferenceWidth * scale; }

@@ -102,7 +102,8 @@ void DrawColliders(const GameObject& object, WorldView& view) {
     const Color color = ColorOfName(object.name);
     const Transform& t = object.transform();
     if (const auto* box = dynamic_cast<const BoxCollider*>(collider)) {
-      view.AddBox(t.TransformPoint(box->center), Vector3::Scale(box->size, t.lossyScale()), t.rotation(), color);
+      view.AddBox(t.TransformPoint(box->center), Vector3::Scale(box->size, t.lossyScale()), t.rotation(),
+                  color);
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(collider)) {
       const float r = sphere->worldRadius();
       view.AddBlob(sphere->worldCenter(), r, r, color, theme::Lighter(color, 0.35f));
@@ -128,9 +129,10 @@ FrameRenderer::FrameRenderer(Display& display)
   if (!display.offscreen() && !software) {
     glWorld_ = GlWorld::Create(display.renderer(), display.multisamples());
   }
-  Log::Info(glWorld_ ? "World drawing: OpenGL, depth buffer, " + std::to_string(glWorld_->samples()) +
-                           "x multisampling, " + (glWorld_->direct() ? "in the window" : "through a framebuffer")
-                     : std::string("World drawing: software, back to front"));
+  Log::Info(glWorld_
+                ? "World drawing: OpenGL, depth buffer, " + std::to_string(glWorld_->samples()) +
+                      "x multisampling, " + (glWorld_->direct() ? "in the window" : "through a framebuffer")
+                : std::string("World drawing: software, back to front"));
 }
 
 FrameRenderer::~FrameRenderer() = default;

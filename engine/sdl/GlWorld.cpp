@@ -143,8 +143,7 @@ GlWorld::GlWorld(SDL_Renderer* renderer, std::unique_ptr<Gl> gl, int samples)
   GLint windowSamples = 0;
   g.GetIntegerv(GL_DEPTH_BITS, &depthBits);
   g.GetIntegerv(GL_SAMPLES, &windowSamples);
-  while (g.GetError() != GL_NO_ERROR) {
-  }
+  while (g.GetError() != GL_NO_ERROR) {}
   direct_ = depthBits > 0 && (windowSamples >= samples_ || samples_ <= 1);
   if (direct_) {
     samples_ = windowSamples;
@@ -218,8 +217,7 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   SDL_RenderFlush(renderer_);  // what SDL queued so far lies under the world
   const Gl& g = *gl_;
   SavedState saved(g);
-  while (g.GetError() != GL_NO_ERROR) {
-  }
+  while (g.GetError() != GL_NO_ERROR) {}
   if (!direct_ && !Prepare(width, height)) {
     return false;
   }
@@ -232,7 +230,8 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   g.Enable(GL_MULTISAMPLE);
   g.DepthMask(GL_TRUE);
   g.ClearColor(skyHorizon.r, skyHorizon.g, skyHorizon.b, 1.0f);
-  g.Clear(direct_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the sky covers the rest
+  g.Clear(direct_ ? GL_DEPTH_BUFFER_BIT
+                  : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the sky covers the rest
 
   const Camera3D& camera = view.camera();
   const float n = camera.nearPlane;
@@ -254,8 +253,9 @@ bool GlWorld::Draw(WorldView& view, Color skyTop, Color skyHorizon, int width, i
   g.EnableVertexAttribArray(1);
   // GL takes an offset into the bound buffer in the place of a pointer.
   g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
-  g.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
-                        reinterpret_cast<const void*>(offsetof(WorldVertex, r)));  // NOLINT(performance-no-int-to-ptr)
+  g.VertexAttribPointer(
+      1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
+      reinterpret_cast<const void*>(offsetof(WorldVertex, r)));  // NOLINT(performance-no-int-to-ptr)
 
   g.Enable(GL_DEPTH_TEST);
   g.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

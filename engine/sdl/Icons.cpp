@@ -82,9 +82,9 @@ constexpr Color kInk = Color::FromBytes(255, 255, 255);
 
 bool IsIcon(std::string_view s) {
   static constexpr std::array<std::string_view, 22> kNames = {
-      "Star",   "Tprophy",  "Trophy",   "Attention", "Attempts", "Score", "Pizza",  "SoundOn",
-      "SoundOff", "Language", "Info",   "Rating",    "Showcase", "AR",    "Menu",   "Close",
-      "Play",   "Check",    "Edit",     "Update",    "Reconnect", "Help"};
+      "Star",     "Tprophy",  "Trophy", "Attention", "Attempts",  "Score", "Pizza", "SoundOn",
+      "SoundOff", "Language", "Info",   "Rating",    "Showcase",  "AR",    "Menu",  "Close",
+      "Play",     "Check",    "Edit",   "Update",    "Reconnect", "Help"};
   return std::find(kNames.begin(), kNames.end(), s) != kNames.end();
 }
 
@@ -139,8 +139,8 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
     for (int i = 0; i < 24; ++i) {
       const float a0 = 2 * kPi * i / 24.0f;
       const float a1 = 2 * kPi * (i + 1) / 24.0f;
-      pen.p.Line(pen.At(std::cos(a0) * 0.36f, std::sin(a0) * 0.82f), pen.At(std::cos(a1) * 0.36f, std::sin(a1) * 0.82f),
-                 w * pen.r, pen.Of(kInk));
+      pen.p.Line(pen.At(std::cos(a0) * 0.36f, std::sin(a0) * 0.82f),
+                 pen.At(std::cos(a1) * 0.36f, std::sin(a1) * 0.82f), w * pen.r, pen.Of(kInk));
     }
     pen.p.Line(pen.At(-0.82f, 0), pen.At(0.82f, 0), w * pen.r, pen.Of(kInk));
     pen.p.Line(pen.At(-0.68f, -0.42f), pen.At(0.68f, -0.42f), w * 0.8f * pen.r, pen.Of(kInk));
@@ -187,7 +187,8 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
     pen.Arc(0, 0, 0.62f, -kPi * 0.35f, kPi * 1.45f, w * 1.1f, kInk);
     const float a = -kPi * 0.35f;
     const Vector2 tip{std::cos(a) * 0.62f, std::sin(a) * 0.62f};
-    pen.Polygon({{tip.x - 0.35f, tip.y - 0.22f}, {tip.x + 0.3f, tip.y - 0.3f}, {tip.x + 0.12f, tip.y + 0.35f}}, kInk);
+    pen.Polygon(
+        {{tip.x - 0.35f, tip.y - 0.22f}, {tip.x + 0.3f, tip.y - 0.3f}, {tip.x + 0.12f, tip.y + 0.35f}}, kInk);
   } else if (sprite == "Help") {
     pen.Arc(0, -0.3f, 0.36f, -kPi, kPi * 0.35f, w * 1.2f, kInk);
     pen.Line(0.25f, -0.05f, 0.0f, 0.2f, w * 1.2f, kInk);

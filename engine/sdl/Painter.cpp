@@ -41,7 +41,8 @@ void Painter::Flush() {
     return;
   }
   // Opaque shapes skip blending: the software renderer fills them several times faster.
-  const bool opaque = std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+  const bool opaque =
+      std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
   if (opaque) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   }
@@ -150,7 +151,8 @@ void Painter::StrokeRoundedRect(const Rect& r, float radius, float thickness, Co
   outline_.clear();
   ring(radius, r, outline_);
   const std::size_t n = outline_.size();
-  ring(inner, Rect{r.x + thickness, r.y + thickness, r.width - 2 * thickness, r.height - 2 * thickness}, outline_);
+  ring(inner, Rect{r.x + thickness, r.y + thickness, r.width - 2 * thickness, r.height - 2 * thickness},
+       outline_);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
     const Vector2 o1 = outline_[i];

@@ -37,7 +37,9 @@ class Painter {
   void StrokeRoundedRect(const Rect& r, float radius, float thickness, Color color);
   // An ellipse; `centre` colours its middle for a soft highlight.
   void FillEllipse(Vector2 centre, float rx, float ry, Color edge, Color centreColor);
-  void FillEllipse(Vector2 centre, float rx, float ry, Color color) { FillEllipse(centre, rx, ry, color, color); }
+  void FillEllipse(Vector2 centre, float rx, float ry, Color color) {
+    FillEllipse(centre, rx, ry, color, color);
+  }
   // A convex polygon, one colour per point (or one for all).
   void FillPolygon(std::span<const Vector2> points, std::span<const Color> colors);
   void FillPolygon(std::span<const Vector2> points, Color color);

@@ -16,7 +16,8 @@ namespace {
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
   int worst = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
-    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    worst = std::max(worst,
+                     std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
   }
   return worst;
 }
@@ -24,8 +25,8 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 void Picture::SavePng(const std::filesystem::path& file) const {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width, height,
-                                                            32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width,
+                                                            height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) {
     throw DisplayError(std::string("picture surface: ") + SDL_GetError());
   }
@@ -96,7 +97,8 @@ Picture Picture::LoadPng(const std::filesystem::path& file) {
   picture.pixels.resize(static_cast<std::size_t>(argb->w) * argb->h);
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                             y * argb->pitch);
     std::copy(row, row + argb->w, picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * argb->w);
   }
   SDL_UnlockSurface(argb);
@@ -122,7 +124,8 @@ int Picture::DistinctColors(double share) const {
     ++counts[(p >> 3) & 0x1F1F1F];
   }
   const double needed = share * static_cast<double>(pixels.size());
-  return static_cast<int>(std::count_if(counts.begin(), counts.end(), [&](const auto& c) { return c.second >= needed; }));
+  return static_cast<int>(
+      std::count_if(counts.begin(), counts.end(), [&](const auto& c) { return c.second >= needed; }));
 }
 
 int Picture::InkIn(int x, int y, int w, int h, std::uint32_t background, int tolerance) const {

@@ -23,9 +23,8 @@ std::string FindFile(const std::vector<std::string>& roots, const std::string& n
   namespace fs = std::filesystem;
   const fs::path relative(name);
   // Clip names come from the game's own code, but keep them inside the asset folders all the same.
-  if (relative.is_absolute() || std::any_of(relative.begin(), relative.end(), [](const fs::path& part) {
-        return part == "..";
-      })) {
+  if (relative.is_absolute() ||
+      std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; })) {
     return {};
   }
   for (const std::string& root : roots) {

@@ -58,9 +58,9 @@ class SdlAudioBackend final : public AudioBackend {
   int frequency_ = 0;
   int outputChannels_ = 0;
   std::uint16_t format_ = 0;
-  std::map<std::string, Chunk> chunks_;          // loaded clips; a null entry: not found
-  std::vector<std::uint64_t> owners_;            // the source that last started each channel
-  std::map<std::uint64_t, int> mainChannels_;    // source id -> channel of its own clip
+  std::map<std::string, Chunk> chunks_;        // loaded clips; a null entry: not found
+  std::vector<std::uint64_t> owners_;          // the source that last started each channel
+  std::map<std::uint64_t, int> mainChannels_;  // source id -> channel of its own clip
 };
 
 }  // namespace engine::sdl

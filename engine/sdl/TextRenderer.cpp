@@ -18,7 +18,7 @@ namespace {
 
 using namespace textlayout;
 
-constexpr std::uint64_t kKeepFrames = 180;   // a label not drawn for 3 s at 60 fps gives its texture back
+constexpr std::uint64_t kKeepFrames = 180;  // a label not drawn for 3 s at 60 fps gives its texture back
 constexpr std::size_t kMaxLabels = 768;
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
@@ -31,7 +31,8 @@ bool IsBottom(TextAnchor a) {
 
 std::string Sibling(const std::string& regular, const char* suffix) {
   const std::filesystem::path path(regular);
-  std::filesystem::path candidate = path.parent_path() / (path.stem().string() + suffix + path.extension().string());
+  std::filesystem::path candidate =
+      path.parent_path() / (path.stem().string() + suffix + path.extension().string());
   std::error_code error;
   return std::filesystem::exists(candidate, error) ? candidate.string() : std::string{};
 }
@@ -118,7 +119,8 @@ bool TextRenderer::HasGlyph(char32_t character) {
   return font != nullptr && TTF_GlyphIsProvided32(font, static_cast<Uint32>(character)) != 0;
 }
 
-const TextRenderer::Label& TextRenderer::Find(std::string_view text, const TextStyle& style, const Rect& box) {
+const TextRenderer::Label& TextRenderer::Find(std::string_view text, const TextStyle& style,
+                                              const Rect& box) {
   key_.clear();
   AppendInt(key_, std::lround(style.pixelSize));
   const SDL_Color c = ToSdl(style.color);
@@ -126,7 +128,8 @@ const TextRenderer::Label& TextRenderer::Find(std::string_view text, const TextS
   AppendInt(key_, style.wrap ? std::lround(box.width) : -1);
   AppendInt(key_, style.shrinkToFit ? std::lround(box.height) : -1);
   AppendInt(key_, IsHorizontalLeft(style.alignment) ? 0 : IsHorizontalRight(style.alignment) ? 2 : 1);
-  AppendInt(key_, (style.richText ? 1 : 0) | (style.bold ? 2 : 0) | (style.italic ? 4 : 0) | (style.shrinkToFit ? 8 : 0));
+  AppendInt(key_, (style.richText ? 1 : 0) | (style.bold ? 2 : 0) | (style.italic ? 4 : 0) |
+                      (style.shrinkToFit ? 8 : 0));
   key_.append(text);
   auto it = cache_.find(key_);
   if (it == cache_.end()) {
@@ -169,7 +172,8 @@ Vector2 TextRenderer::Draw(Painter& painter, std::string_view text, const TextSt
   } else if (IsBottom(style.alignment)) {
     y = box.y + box.height - label.height;
   }
-  Rect destination{std::round(x), std::round(y), static_cast<float>(label.width), static_cast<float>(label.height)};
+  Rect destination{std::round(x), std::round(y), static_cast<float>(label.width),
+                   static_cast<float>(label.height)};
   if (drawScale != 1.0f) {
     const Vector2 c = box.center();
     destination = {c.x + (destination.x - c.x) * drawScale, c.y + (destination.y - c.y) * drawScale,

@@ -49,7 +49,8 @@ class TextRenderer {
   // Draws the text in the box (output pixels). `drawScale` scales the finished
   // picture about the box's centre (an animated panel) without laying it out again.
   // Returns the drawn size in pixels.
-  Vector2 Draw(Painter& painter, std::string_view text, const TextStyle& style, const Rect& box, float drawScale = 1.0f);
+  Vector2 Draw(Painter& painter, std::string_view text, const TextStyle& style, const Rect& box,
+               float drawScale = 1.0f);
   // The size the text takes in the box, without drawing it.
   Vector2 Measure(std::string_view text, const TextStyle& style, const Rect& box);
   // The font size (pixels) the text is laid out at in the box: the style's, or less

@@ -87,8 +87,9 @@ std::vector<Word> SplitWords(const std::vector<TextRun>& runs) {
 TextRenderer::Label TextRenderer::Layout(std::string_view text, const TextStyle& style, const Rect& box) {
   ++layouts_;
   Label label;
-  std::vector<TextRun> runs = style.richText ? Text::ParseRichText(text)
-                                             : std::vector<TextRun>{TextRun{std::string(text), std::nullopt, false, false}};
+  std::vector<TextRun> runs =
+      style.richText ? Text::ParseRichText(text)
+                     : std::vector<TextRun>{TextRun{std::string(text), std::nullopt, false, false}};
   if (runs.empty()) {
     return label;
   }
@@ -175,7 +176,8 @@ TextRenderer::Label TextRenderer::Layout(std::string_view text, const TextStyle&
     return label;
   }
   const int height = static_cast<int>(lines.size()) * lineSkip;
-  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, widest, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* block =
+      SDL_CreateRGBSurfaceWithFormat(0, widest, std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888);
   if (block == nullptr) {
     return label;
   }
@@ -190,7 +192,8 @@ TextRenderer::Label TextRenderer::Layout(std::string_view text, const TextStyle&
     }
     for (const Segment& segment : line.segments) {
       const Color color = runs[segment.run].color.value_or(style.color);
-      SDL_Surface* piece = TTF_RenderUTF8_Blended(fontOf(segment.run, size), segment.text.c_str(), ToSdl(color));
+      SDL_Surface* piece =
+          TTF_RenderUTF8_Blended(fontOf(segment.run, size), segment.text.c_str(), ToSdl(color));
       if (piece == nullptr) {
         continue;
       }

@@ -40,7 +40,8 @@ T* First(const GameObject& object) {
 }
 
 bool FillsCanvas(const Rect& r) {
-  return r.width >= RectTransform::kReferenceWidth * 0.95f && r.height >= RectTransform::kReferenceHeight * 0.9f;
+  return r.width >= RectTransform::kReferenceWidth * 0.95f &&
+         r.height >= RectTransform::kReferenceHeight * 0.9f;
 }
 
 float CornerRadius(const Rect& referenceRect, float scale) {
@@ -104,7 +105,8 @@ void UiRenderer::Draw(const Viewport& viewport, const Selectable* pressed, float
           node.scale *= pose.scale;
         }
       } else if (const auto* control = dynamic_cast<const Selectable*>(c.get())) {
-        node.dim = node.dim || (!control->IsInteractable() && control->transition != Selectable::Transition::None);
+        node.dim =
+            node.dim || (!control->IsInteractable() && control->transition != Selectable::Transition::None);
       }
     }
     stack_.push_back(node);
@@ -174,7 +176,8 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
     if (image == nullptr) {
       painter_.FillRoundedRect(px, 14.0f * s, theme::Paper);
     }
-    painter_.StrokeRoundedRect(px, 14.0f * s, (focused ? 4.0f : 2.0f) * s, focused ? theme::Accent : theme::Border);
+    painter_.StrokeRoundedRect(px, 14.0f * s, (focused ? 4.0f : 2.0f) * s,
+                               focused ? theme::Accent : theme::Border);
     const auto* label = First<Text>(object);
     const bool empty = field->text.empty();
     TextStyle style;
@@ -199,7 +202,9 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
       painter_.SetClip(&box);
       size = text_.Draw(painter_, shown, style, laid, node.scale);
       painter_.SetClip(nullptr);
-      texts_.push_back({&object, box, {std::min(size.x, box.width), size.y},
+      texts_.push_back({&object,
+                        box,
+                        {std::min(size.x, box.width), size.y},
                         static_cast<float>(text_.FittedPixelSize(shown, style, laid))});
       size.x -= overflow;
     }
@@ -231,7 +236,8 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
     }
     const Color fill = v > 0.5f ? Color::Lerp(theme::Warn, theme::Good, (v - 0.5f) * 2.0f)
                                 : Color::Lerp(theme::Bad, theme::Warn, v * 2.0f);
-    const Rect bar{px.x + 3.0f * s, px.y + 3.0f * s, std::max(0.0f, (px.width - 6.0f * s) * v), px.height - 6.0f * s};
+    const Rect bar{px.x + 3.0f * s, px.y + 3.0f * s, std::max(0.0f, (px.width - 6.0f * s) * v),
+                   px.height - 6.0f * s};
     if (bar.width > 1.0f) {
       painter_.FillRoundedRect(bar, bar.height * 0.5f, theme::Lighter(fill, 0.25f), fill);
     }
@@ -244,7 +250,8 @@ void UiRenderer::DrawObject(const GameObject& object, const Node& node, const Vi
                         centre.y - reference.height * viewport.scale * 0.5f, reference.width * viewport.scale,
                         reference.height * viewport.scale};
     const Vector2 size = text_.Draw(painter_, text->text, style, unscaled, node.scale);
-    texts_.push_back({&object, unscaled, size, static_cast<float>(text_.FittedPixelSize(text->text, style, unscaled))});
+    texts_.push_back(
+        {&object, unscaled, size, static_cast<float>(text_.FittedPixelSize(text->text, style, unscaled))});
   }
   if (const auto* video = First<VideoPlayer>(object); video != nullptr) {
     videos_.push_back(video);

@@ -65,8 +65,8 @@ class UiRenderer {
     bool dim;
   };
 
-  void DrawObject(const GameObject& object, const Node& node, const Viewport& viewport, const Selectable* pressed,
-                  float time);
+  void DrawObject(const GameObject& object, const Node& node, const Viewport& viewport,
+                  const Selectable* pressed, float time);
 
   Painter& painter_;
   TextRenderer& text_;

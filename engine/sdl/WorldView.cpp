@@ -89,8 +89,12 @@ void WorldView::AddViewPolygon(std::span<const Vector3> view, Color color, Layer
   if (nearest > camera_.farPlane) {
     return;
   }
-  Item item{layer, Kind::Polygon, depth - depthBias, static_cast<std::uint32_t>(points_.size()),
-            static_cast<std::uint32_t>(clipped_.size()), Fog(color, depth)};
+  Item item{layer,
+            Kind::Polygon,
+            depth - depthBias,
+            static_cast<std::uint32_t>(points_.size()),
+            static_cast<std::uint32_t>(clipped_.size()),
+            Fog(color, depth)};
   points_.insert(points_.end(), clipped_.begin(), clipped_.end());
   items_.push_back(item);
 }
@@ -105,7 +109,8 @@ void WorldView::AddBox(Vector3 centre, Vector3 size, Quaternion rotation, Color 
     Vector3 u;
     Vector3 v;
   };
-  const Face faces[6] = {{ax, ay, az}, {-ax, az, ay}, {ay, az, ax}, {-ay, ax, az}, {az, ax, ay}, {-az, ay, ax}};
+  const Face faces[6] = {{ax, ay, az},  {-ax, az, ay}, {ay, az, ax},
+                         {-ay, ax, az}, {az, ax, ay},  {-az, ay, ax}};
   Vector3 view[4];
   for (const Face& f : faces) {
     const Vector3 faceCentre = centre + f.normal;
@@ -140,7 +145,8 @@ void WorldView::AddPolygon(std::span<const Vector3> corners, Color color, Layer 
   AddViewPolygon(std::span<const Vector3>(view, corners.size()), c, layer);
 }
 
-void WorldView::AddBlob(Vector3 centre, float radiusX, float radiusY, Color color, Color highlight, Layer layer) {
+void WorldView::AddBlob(Vector3 centre, float radiusX, float radiusY, Color color, Color highlight,
+                        Layer layer) {
   const Vector3 v = ToView(centre);
   if (v.z < camera_.nearPlane + std::max(radiusX, radiusY) * 0.5f || v.z > camera_.farPlane) {
     return;
@@ -194,8 +200,8 @@ void WorldView::Draw(Painter& painter) {
     const float horizon = HorizonY();
     const float bottom = viewport_.y + viewport_.height;
     if (bottom > horizon) {
-      painter.FillGradientRect({viewport_.x, horizon, viewport_.width, bottom - horizon}, Fog(groundFar_, fogEnd),
-                               groundNear_);
+      painter.FillGradientRect({viewport_.x, horizon, viewport_.width, bottom - horizon},
+                               Fog(groundFar_, fogEnd), groundNear_);
     }
   }
   for (const std::uint32_t index : order_) {
@@ -217,9 +223,13 @@ void WorldView::Draw(Painter& painter) {
 
 namespace {
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t Byte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-WorldVertex VertexOf(Vector3 p, Color c) { return {p.x, p.y, p.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+WorldVertex VertexOf(Vector3 p, Color c) {
+  return {p.x, p.y, p.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
 
 WorldMesh::Pass PassOf(WorldView::Layer layer, Color color) {
   switch (layer) {
@@ -249,7 +259,8 @@ void WorldView::BuildMesh(WorldMesh& mesh, Color skyTop, Color skyHorizon) {
     const Vector3 b = PixelToView({bottomRight.x, topLeft.y}, depth);
     const Vector3 c = PixelToView(bottomRight, depth);
     const Vector3 d = PixelToView({topLeft.x, bottomRight.y}, depth);
-    for (const auto& [p, color] : {std::pair{a, top}, {b, top}, {c, bottom}, {a, top}, {c, bottom}, {d, bottom}}) {
+    for (const auto& [p, color] :
+         {std::pair{a, top}, {b, top}, {c, bottom}, {a, top}, {c, bottom}, {d, bottom}}) {
       out.push_back(VertexOf(p, color));
     }
   };

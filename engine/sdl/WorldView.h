@@ -73,9 +73,11 @@ class WorldView {
   // shaded by the light.
   void AddBox(Vector3 centre, Vector3 size, Quaternion rotation, Color color, Layer layer = Layer::Objects);
   // A flat polygon (3 to 8 corners), shaded by its facing when `shade`.
-  void AddPolygon(std::span<const Vector3> corners, Color color, Layer layer = Layer::Objects, bool shade = true);
+  void AddPolygon(std::span<const Vector3> corners, Color color, Layer layer = Layer::Objects,
+                  bool shade = true);
   // A round billboard (an ellipse facing the camera) with a highlight in its middle.
-  void AddBlob(Vector3 centre, float radiusX, float radiusY, Color color, Color highlight, Layer layer = Layer::Objects);
+  void AddBlob(Vector3 centre, float radiusX, float radiusY, Color color, Color highlight,
+               Layer layer = Layer::Objects);
   // An endless flat ground at height y, behind everything: filled from the horizon
   // down (the cameras here never roll), so it costs one gradient a frame.
   void SetGround(float y, Color nearColor, Color farColor);

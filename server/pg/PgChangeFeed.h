@@ -16,30 +16,30 @@ namespace server::pg {
 // changed while it was away is unknown. Its own thread; a lost database is tried again every
 // half second until it answers.
 class PgChangeFeed final : public ChangeFeed {
-public:
-    PgChangeFeed(std::string url, int64_t connectTimeoutMs, Handler handler);
-    ~PgChangeFeed() override;
-    PgChangeFeed(const PgChangeFeed&) = delete;
-    PgChangeFeed& operator=(const PgChangeFeed&) = delete;
+ public:
+  PgChangeFeed(std::string url, int64_t connectTimeoutMs, Handler handler);
+  ~PgChangeFeed() override;
+  PgChangeFeed(const PgChangeFeed&) = delete;
+  PgChangeFeed& operator=(const PgChangeFeed&) = delete;
 
-    bool Live() const override { return live_; }
+  bool Live() const override { return live_; }
 
-    static constexpr const char* kChannel = "zumi_players";
+  static constexpr const char* kChannel = "zumi_players";
 
-private:
-    void Run();
-    // Connects, reads every player, then follows until the connection fails (throws) or a stop.
-    void Follow(bool& outageLogged);
-    // Sleeps up to `ms` unless stopped; false when stopped.
-    bool Pause(int ms);
+ private:
+  void Run();
+  // Connects, reads every player, then follows until the connection fails (throws) or a stop.
+  void Follow(bool& outageLogged);
+  // Sleeps up to `ms` unless stopped; false when stopped.
+  bool Pause(int ms);
 
-    const std::string url_;
-    const int64_t connectTimeoutMs_;
-    const Handler handler_;
-    int wake_[2] = {-1, -1};  // a pipe: the destructor writes to stop the wait
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> live_{false};
-    std::thread thread_;
+  const std::string url_;
+  const int64_t connectTimeoutMs_;
+  const Handler handler_;
+  int wake_[2] = {-1, -1};  // a pipe: the destructor writes to stop the wait
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> live_{false};
+  std::thread thread_;
 };
 
 }  // namespace server::pg

@@ -17,144 +17,154 @@ constexpr std::size_t kBatch = 1000;
 
 // Builds "INSERT ... VALUES ($1, ...), (...)" for `rows` rows of `columns` values.
 std::string MultiRowInsert(const std::string& head, std::size_t rows, int columns) {
-    std::string sql = head + " VALUES ";
-    int n = 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        sql += r ? ", (" : "(";
-        for (int c = 0; c < columns; ++c) sql += (c ? ", $" : "$") + std::to_string(++n);
-        sql += ")";
-    }
-    return sql;
+  std::string sql = head + " VALUES ";
+  int n = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (int c = 0; c < columns; ++c) sql += (c ? ", $" : "$") + std::to_string(++n);
+    sql += ")";
+  }
+  return sql;
 }
 
 }  // namespace
 
 int64_t ExportPlayers(const std::string& url, int64_t connectTimeoutMs, std::ostream& out) {
-    PgConnection c(url, connectTimeoutMs);
-    Migrate(c);
-    int64_t written = 0;
-    out << PlayersFileHeader() << '\n';
-    // One snapshot, read in slices: whatever servers write meanwhile.
-    c.Transaction(
-        [&] {
-            int64_t after = 0;
-            for (;;) {
-                const PgResult rows = c.ExecParams(
-                    "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
-                    "ad_credits, created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-                    Params().Int(after).Int(kSlice));
-                if (rows.Rows() == 0) break;
-                const int64_t last = rows.Int(rows.Rows() - 1, 0);
-                const PgResult credits = c.ExecParams(
-                    "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND "
-                    "player_id <= $2 ORDER BY player_id, position",
-                    Params().Int(after).Int(last));
-                int k = 0;
-                for (int r = 0; r < rows.Rows(); ++r) {
-                    PlayerRecord p;
-                    p.id = rows.Int(r, 0);
-                    p.guid = rows.Text(r, 1);
-                    p.name = rows.Bytes(r, 2);
-                    p.score = rows.Int(r, 3);
-                    p.scoredAtMs = rows.Int(r, 4);
-                    p.attempts = static_cast<int>(rows.Int(r, 5));
-                    p.attemptsStampMs = rows.Int(r, 6);
-                    p.adAttempts = static_cast<int>(rows.Int(r, 7));
-                    p.adDay = rows.Int(r, 8);
-                    p.adCredits = static_cast<int>(rows.Int(r, 9));
-                    p.createdAtMs = rows.Int(r, 10);
-                    while (k < credits.Rows() && credits.Int(k, 0) < p.id) ++k;
-                    for (; k < credits.Rows() && credits.Int(k, 0) == p.id; ++k) {
-                        RunCredit credit;
-                        credit.startedAtMs = credits.Int(k, 1);
-                        if (!credits.IsNull(k, 2)) credit.fixedPoints = credits.Int(k, 2);
-                        p.credits.push_back(credit);
-                    }
-                    out << PlayerLineText(p) << '\n';
-                    ++written;
-                }
-                if (rows.Rows() < kSlice) break;
-                after = last;
+  PgConnection c(url, connectTimeoutMs);
+  Migrate(c);
+  int64_t written = 0;
+  out << PlayersFileHeader() << '\n';
+  // One snapshot, read in slices: whatever servers write meanwhile.
+  c.Transaction(
+      [&] {
+        int64_t after = 0;
+        for (;;) {
+          const PgResult rows = c.ExecParams(
+              "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
+              "ad_credits, created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
+              Params().Int(after).Int(kSlice));
+          if (rows.Rows() == 0) break;
+          const int64_t last = rows.Int(rows.Rows() - 1, 0);
+          const PgResult credits = c.ExecParams(
+              "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND "
+              "player_id <= $2 ORDER BY player_id, position",
+              Params().Int(after).Int(last));
+          int k = 0;
+          for (int r = 0; r < rows.Rows(); ++r) {
+            PlayerRecord p;
+            p.id = rows.Int(r, 0);
+            p.guid = rows.Text(r, 1);
+            p.name = rows.Bytes(r, 2);
+            p.score = rows.Int(r, 3);
+            p.scoredAtMs = rows.Int(r, 4);
+            p.attempts = static_cast<int>(rows.Int(r, 5));
+            p.attemptsStampMs = rows.Int(r, 6);
+            p.adAttempts = static_cast<int>(rows.Int(r, 7));
+            p.adDay = rows.Int(r, 8);
+            p.adCredits = static_cast<int>(rows.Int(r, 9));
+            p.createdAtMs = rows.Int(r, 10);
+            while (k < credits.Rows() && credits.Int(k, 0) < p.id) ++k;
+            for (; k < credits.Rows() && credits.Int(k, 0) == p.id; ++k) {
+              RunCredit credit;
+              credit.startedAtMs = credits.Int(k, 1);
+              if (!credits.IsNull(k, 2)) credit.fixedPoints = credits.Int(k, 2);
+              p.credits.push_back(credit);
             }
-        },
-        "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    out.flush();
-    if (!out) throw StoreError("cannot write the players file");
-    return written;
+            out << PlayerLineText(p) << '\n';
+            ++written;
+          }
+          if (rows.Rows() < kSlice) break;
+          after = last;
+        }
+      },
+      "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  out.flush();
+  if (!out) throw StoreError("cannot write the players file");
+  return written;
 }
 
-PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, std::istream& in, bool replace) {
-    PgConnection c(url, connectTimeoutMs);
-    Migrate(c);
-    PlayersImported result;
-    c.Transaction([&] {
-        // Every player at once: one "all" on the change feed (migrations/002), not a note each.
-        c.Exec("SET LOCAL zumi.bulk = 'on'");
-        c.Exec("SELECT pg_notify('zumi_players', 'all')");
-        result.replaced = c.Exec("SELECT count(*) FROM players").Int(0, 0);
-        if (result.replaced > 0) {
-            if (!replace)
-                throw PlayersFileError(0, "the database already holds " + std::to_string(result.replaced) +
-                                              " players; import into an empty database, or give --replace to "
-                                              "drop them first");
-            c.Exec("DELETE FROM run_credits");
-            c.Exec("DELETE FROM players");
-        } else {
-            // Credits left by players that are gone would land on imported ids.
-            c.Exec("DELETE FROM run_credits");
-        }
+PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, std::istream& in,
+                              bool replace) {
+  PgConnection c(url, connectTimeoutMs);
+  Migrate(c);
+  PlayersImported result;
+  c.Transaction([&] {
+    // Every player at once: one "all" on the change feed (migrations/002), not a note each.
+    c.Exec("SET LOCAL zumi.bulk = 'on'");
+    c.Exec("SELECT pg_notify('zumi_players', 'all')");
+    result.replaced = c.Exec("SELECT count(*) FROM players").Int(0, 0);
+    if (result.replaced > 0) {
+      if (!replace)
+        throw PlayersFileError(0, "the database already holds " + std::to_string(result.replaced) +
+                                      " players; import into an empty database, or give --replace to "
+                                      "drop them first");
+      c.Exec("DELETE FROM run_credits");
+      c.Exec("DELETE FROM players");
+    } else {
+      // Credits left by players that are gone would land on imported ids.
+      c.Exec("DELETE FROM run_credits");
+    }
 
-        // The database holds no players now, so a repeat can only be within the file: found here,
-        // with its line. A line without an id takes the next after the highest so far, as in a
-        // SQLite file.
-        std::unordered_set<std::string> guids;
-        std::unordered_set<int64_t> ids;
-        int64_t highest = 0;
-        std::vector<PlayerRecord> players;
-        std::size_t creditRows = 0;
-        auto flush = [&] {
-            if (players.empty()) return;
-            Params rows;
-            for (const PlayerRecord& p : players)
-                rows.Int(p.id).Text(p.guid).Bytes(p.name).Int(p.score).Int(p.scoredAtMs).Int(p.attempts)
-                    .Int(p.attemptsStampMs).Int(p.adAttempts).Int(p.adDay).Int(p.adCredits).Int(p.createdAtMs);
-            c.ExecParams(MultiRowInsert("INSERT INTO players(id, guid, name, score, scored_at, attempts, "
-                                        "attempts_stamp, ad_attempts, ad_day, ad_credits, created_at)",
-                                        players.size(), 11),
-                         rows);
-            if (creditRows > 0) {
-                Params credits;
-                for (const PlayerRecord& p : players) {
-                    int position = 0;
-                    for (const RunCredit& credit : p.credits)
-                        credits.Int(p.id).Int(position++).Int(credit.startedAtMs).OptInt(credit.fixedPoints);
-                }
-                c.ExecParams(MultiRowInsert("INSERT INTO run_credits(player_id, position, started_at, fixed_points)",
-                                            creditRows, 4),
-                             credits);
-            }
-            players.clear();
-            creditRows = 0;
-        };
-        ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
-            PlayerRecord p = read.player;
-            if (!read.hasId) p.id = highest + 1;
-            if (!guids.insert(p.guid).second) throw PlayersFileError(line, RepeatedGuidMessage(p.guid));
-            if (!ids.insert(p.id).second) throw PlayersFileError(line, RepeatedIdMessage(p.id));
-            highest = std::max(highest, p.id);
-            ++result.players;
-            result.credits += static_cast<int64_t>(p.credits.size());
-            creditRows += p.credits.size();
-            players.push_back(std::move(p));
-            // Credits are four parameters each: a player with very many still fits one statement.
-            if (players.size() >= kBatch || creditRows >= kBatch * 2) flush();
-        });
-        flush();
-        // Players the store adds later without an id take them after the imported ones.
-        c.ExecParams("SELECT setval('players_ids', $1, $2)",
-                     Params().Int(std::max<int64_t>(highest, 1)).Text(highest > 0 ? "true" : "false"));
+    // The database holds no players now, so a repeat can only be within the file: found here,
+    // with its line. A line without an id takes the next after the highest so far, as in a
+    // SQLite file.
+    std::unordered_set<std::string> guids;
+    std::unordered_set<int64_t> ids;
+    int64_t highest = 0;
+    std::vector<PlayerRecord> players;
+    std::size_t creditRows = 0;
+    auto flush = [&] {
+      if (players.empty()) return;
+      Params rows;
+      for (const PlayerRecord& p : players)
+        rows.Int(p.id)
+            .Text(p.guid)
+            .Bytes(p.name)
+            .Int(p.score)
+            .Int(p.scoredAtMs)
+            .Int(p.attempts)
+            .Int(p.attemptsStampMs)
+            .Int(p.adAttempts)
+            .Int(p.adDay)
+            .Int(p.adCredits)
+            .Int(p.createdAtMs);
+      c.ExecParams(MultiRowInsert("INSERT INTO players(id, guid, name, score, scored_at, attempts, "
+                                  "attempts_stamp, ad_attempts, ad_day, ad_credits, created_at)",
+                                  players.size(), 11),
+                   rows);
+      if (creditRows > 0) {
+        Params credits;
+        for (const PlayerRecord& p : players) {
+          int position = 0;
+          for (const RunCredit& credit : p.credits)
+            credits.Int(p.id).Int(position++).Int(credit.startedAtMs).OptInt(credit.fixedPoints);
+        }
+        c.ExecParams(MultiRowInsert("INSERT INTO run_credits(player_id, position, started_at, fixed_points)",
+                                    creditRows, 4),
+                     credits);
+      }
+      players.clear();
+      creditRows = 0;
+    };
+    ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
+      PlayerRecord p = read.player;
+      if (!read.hasId) p.id = highest + 1;
+      if (!guids.insert(p.guid).second) throw PlayersFileError(line, RepeatedGuidMessage(p.guid));
+      if (!ids.insert(p.id).second) throw PlayersFileError(line, RepeatedIdMessage(p.id));
+      highest = std::max(highest, p.id);
+      ++result.players;
+      result.credits += static_cast<int64_t>(p.credits.size());
+      creditRows += p.credits.size();
+      players.push_back(std::move(p));
+      // Credits are four parameters each: a player with very many still fits one statement.
+      if (players.size() >= kBatch || creditRows >= kBatch * 2) flush();
     });
-    return result;
+    flush();
+    // Players the store adds later without an id take them after the imported ones.
+    c.ExecParams("SELECT setval('players_ids', $1, $2)",
+                 Params().Int(std::max<int64_t>(highest, 1)).Text(highest > 0 ? "true" : "false"));
+  });
+  return result;
 }
 
 }  // namespace server::pg

@@ -13,6 +13,7 @@ namespace server::pg {
 // Export reads one snapshot; import is one transaction, all or nothing, under the same rules as
 // the SQLite import (an empty database unless `replace`; winners and finished periods stay).
 int64_t ExportPlayers(const std::string& url, int64_t connectTimeoutMs, std::ostream& out);
-PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, std::istream& in, bool replace);
+PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, std::istream& in,
+                              bool replace);
 
 }  // namespace server::pg

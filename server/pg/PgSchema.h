@@ -9,9 +9,9 @@ class PgConnection;
 
 // One step of the PostgreSQL schema: migrations/NNN_name.sql, built into the program.
 struct Migration {
-    int version;
-    std::string_view name;
-    std::string_view sql;
+  int version;
+  std::string_view name;
+  std::string_view sql;
 };
 
 // Every migration in order (version 1, 2, ...). Append only: a database may be at any earlier one.

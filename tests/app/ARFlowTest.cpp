@@ -100,16 +100,18 @@ TEST_F(ARFlowTest, UnderXvfbTheBoxIsSearchedFoundLostAndFoundAgainWithTheRunners
   const fs::path prefix = dataDir / "ar.png";
   ProcessOptions options;
   options.deadline = 240s;
-  options.dropEnvironment = {"ZUMI_HUB_URL", "ZUMI_WEB_BASE", "ZUMI_CONFIG", "ZUMI_PAYLOAD_KEY", "ASAN_OPTIONS"};
+  options.dropEnvironment = {"ZUMI_HUB_URL", "ZUMI_WEB_BASE", "ZUMI_CONFIG", "ZUMI_PAYLOAD_KEY",
+                             "ASAN_OPTIONS"};
   options.extraEnvironment = {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
   const ProcessResult run =
-      RunProcess({"xvfb-run", "-a", "-s", "-screen 0 720x1280x24", ZumiExecutable(), "--data-dir", dataDir.string(),
-                  "--camera-file", clip.string(), "--ar-tour", "--screenshot", prefix.string(), "--screenshot-at",
-                  "ar-search,ar-found,ar-lost,ar-again"},
+      RunProcess({"xvfb-run", "-a", "-s", "-screen 0 720x1280x24", ZumiExecutable(), "--data-dir",
+                  dataDir.string(), "--camera-file", clip.string(), "--ar-tour", "--screenshot",
+                  prefix.string(), "--screenshot-at", "ar-search,ar-found,ar-lost,ar-again"},
                  options);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const std::vector<std::string> expected = {"ar: the AR view", "ar: searching", "ar: found", "ar: lost", "ar: found again"};
+  const std::vector<std::string> expected = {"ar: the AR view", "ar: searching", "ar: found", "ar: lost",
+                                             "ar: found again"};
   std::size_t at = 0;
   for (const auto& line : expected) {
     at = run.out.find(line + "\n", at);

@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppOptions, TheCommandLineIsRead) {
-  const app::Options o = app::Options::Parse({"--server", "http://10.0.0.5:5000", "--data-dir", "/tmp/p2", "--headless",
-                                              "--autoplay", "3", "--seed", "42", "--screenshot", "s.png",
-                                              "--screenshot-at", "menu,result", "--frames", "120", "--speed", "2.5"});
+  const app::Options o = app::Options::Parse(
+      {"--server", "http://10.0.0.5:5000", "--data-dir", "/tmp/p2", "--headless", "--autoplay", "3", "--seed",
+       "42", "--screenshot", "s.png", "--screenshot-at", "menu,result", "--frames", "120", "--speed", "2.5"});
   EXPECT_EQ(o.server, "http://10.0.0.5:5000");
   EXPECT_EQ(o.dataDir, fs::path("/tmp/p2"));
   EXPECT_TRUE(o.headless);
@@ -91,7 +91,8 @@ TEST(RatingServerChoice, AnAddressNamesTheWebServiceAndItsHub) {
 
 TEST(RatingServerChoice, OnlyAnAddressThePlayerGaveCountsAsConfigured) {
   for (const char* name : {"ZUMI_HUB_URL", "ZUMI_WEB_BASE", "ZUMI_CONFIG"}) unsetenv(name);
-  EXPECT_FALSE(app::ServerConfigured("")) << "the shipped settings' loopback address is a developer's default";
+  EXPECT_FALSE(app::ServerConfigured(""))
+      << "the shipped settings' loopback address is a developer's default";
   EXPECT_TRUE(app::ServerConfigured("http://10.1.1.1:5000"));
   setenv("ZUMI_HUB_URL", "http://10.1.1.1:5000/hello", 1);
   EXPECT_TRUE(app::ServerConfigured(""));
@@ -138,7 +139,8 @@ TEST_F(UrlOpenerTest, TheAddressIsOneArgumentAndNoShellSeesIt) {
 }
 
 TEST_F(UrlOpenerTest, OnlyWebAddressesAreOpened) {
-  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "-h", "https://x.example/\nnext", ""}) {
+  for (const char* bad :
+       {"file:///etc/passwd", "javascript:alert(1)", "-h", "https://x.example/\nnext", ""}) {
     EXPECT_FALSE(app::OpenInBrowser(bad)) << bad;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

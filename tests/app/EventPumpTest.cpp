@@ -38,7 +38,8 @@ class EventPumpTest : public OffscreenTest {
     pump.reset();
     OffscreenTest::TearDown();
   }
-  engine::Button& MakeButton(engine::GameObject& canvas, const std::string& name, float x, float y, int& clicks) {
+  engine::Button& MakeButton(engine::GameObject& canvas, const std::string& name, float x, float y,
+                             int& clicks) {
     auto& image = Box(canvas, name, x, y, 400, 200, engine::Color::FromBytes(255, 122, 26));
     auto& button = image.gameObject().AddComponent<engine::Button>();
     button.onClick += [&clicks] { ++clicks; };
@@ -111,7 +112,7 @@ TEST_F(EventPumpTest, ReleasingAwayFromTheButtonDoesNotClickIt) {
 TEST_F(EventPumpTest, TheTopmostUsableControlTakesTheTap) {
   const struct {
     const char* what;
-    bool coverBlocks;    // a panel on top catches taps
+    bool coverBlocks;  // a panel on top catches taps
     bool topInteractable;
     int expectLow;
     int expectHigh;
@@ -232,7 +233,8 @@ TEST_F(EventPumpTest, TheCanvasFitsAnyWindowCentredAndTapsFollowIt) {
   const struct {
     int w, h;
     float scale, x, y;
-  } cases[] = {{540, 960, 0.5f, 0, 0}, {1080, 1920, 1.0f, 0, 0}, {1000, 960, 0.5f, 230, 0}, {540, 1200, 0.5f, 0, 120}};
+  } cases[] = {
+      {540, 960, 0.5f, 0, 0}, {1080, 1920, 1.0f, 0, 0}, {1000, 960, 0.5f, 230, 0}, {540, 1200, 0.5f, 0, 120}};
   for (const auto& c : cases) {
     const auto v = engine::sdl::Viewport::Fit(c.w, c.h);
     EXPECT_FLOAT_EQ(v.scale, c.scale);

@@ -60,8 +60,8 @@ class OffscreenTest : public ::testing::Test {
     return canvas;
   }
   // A rectangle placed by its top-left corner, in reference units.
-  static engine::GameObject& Node(engine::GameObject& parent, const std::string& name, float x, float y, float w,
-                                  float h) {
+  static engine::GameObject& Node(engine::GameObject& parent, const std::string& name, float x, float y,
+                                  float w, float h) {
     auto& object = engine::GameObject::Create(name, parent);
     auto& rect = object.AddComponent<engine::RectTransform>();
     rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
@@ -69,14 +69,14 @@ class OffscreenTest : public ::testing::Test {
     rect.sizeDelta = {w, h};
     return object;
   }
-  static engine::Image& Box(engine::GameObject& parent, const std::string& name, float x, float y, float w, float h,
-                            engine::Color color) {
+  static engine::Image& Box(engine::GameObject& parent, const std::string& name, float x, float y, float w,
+                            float h, engine::Color color) {
     auto& image = Node(parent, name, x, y, w, h).AddComponent<engine::Image>();
     image.color = color;
     return image;
   }
-  static engine::Text& Label(engine::GameObject& parent, const std::string& name, float x, float y, float w, float h,
-                             const std::string& text, int size = 60) {
+  static engine::Text& Label(engine::GameObject& parent, const std::string& name, float x, float y, float w,
+                             float h, const std::string& text, int size = 60) {
     auto& label = Node(parent, name, x, y, w, h).AddComponent<engine::Text>();
     label.text = text;
     label.fontSize = size;

@@ -70,7 +70,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   int open = 2;
   char buffer[4096];
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timedOut = true;
       kill(-child, SIGKILL);
@@ -86,7 +87,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
           (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
           const std::string& wanted = options.interruptWhenPrinted;
           if (!interrupted && !wanted.empty() &&
-              (result.out.find(wanted) != std::string::npos || result.err.find(wanted) != std::string::npos)) {
+              (result.out.find(wanted) != std::string::npos ||
+               result.err.find(wanted) != std::string::npos)) {
             interrupted = true;
             kill(child, SIGINT);
           }
@@ -102,8 +104,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (fd.fd >= 0) close(fd.fd);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   if (!result.timedOut && WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   }

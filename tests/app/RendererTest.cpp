@@ -129,35 +129,49 @@ TEST_F(RendererTest, EveryWidgetShowsItsState) {
   engine::VideoPlayer* video = nullptr;
   engine::Image* bar = nullptr;
   const std::vector<Change> changes = {
-      {"time bar", [&](engine::GameObject& c) {
+      {"time bar",
+       [&](engine::GameObject& c) {
          slider = &Node(c, "TimeBar", 100, 800, 880, 60).AddComponent<engine::Slider>();
          slider->value = 0.9f;
-       }, [&] { slider->SetValue(0.2f); }},
-      {"toggle", [&](engine::GameObject& c) {
+       },
+       [&] { slider->SetValue(0.2f); }},
+      {"toggle",
+       [&](engine::GameObject& c) {
          toggle = &Node(c, "Politic", 100, 800, 600, 120).AddComponent<engine::Toggle>();
-       }, [&] { toggle->SetIsOn(true); }},
-      {"input field text", [&](engine::GameObject& c) {
+       },
+       [&] { toggle->SetIsOn(true); }},
+      {"input field text",
+       [&](engine::GameObject& c) {
          field = &Node(c, "Name", 100, 800, 880, 140).AddComponent<engine::InputField>();
          field->placeholder = "Имя";
-       }, [&] { field->Type("Иван Петров"); }},
-      {"focused input field", [&](engine::GameObject& c) {
+       },
+       [&] { field->Type("Иван Петров"); }},
+      {"focused input field",
+       [&](engine::GameObject& c) {
          field = &Node(c, "Town", 100, 800, 880, 140).AddComponent<engine::InputField>();
-       }, [&] { engine::UI::Focus(field); }},
+       },
+       [&] { engine::UI::Focus(field); }},
       {"label text", [&](engine::GameObject& c) { label = &Label(c, "Score", 100, 800, 880, 140, "12"); },
        [&] { label->text = "<color=#FF0000>1200</color>"; }},
-      {"canvas group alpha", [&](engine::GameObject& c) {
+      {"canvas group alpha",
+       [&](engine::GameObject& c) {
          auto& image = Box(c, "Card", 100, 800, 880, 200, Color::FromBytes(20, 20, 200));
          group = &image.gameObject().AddComponent<engine::CanvasGroup>();
-       }, [&] { group->alpha = 0.3f; }},
-      {"filled image", [&](engine::GameObject& c) {
+       },
+       [&] { group->alpha = 0.3f; }},
+      {"filled image",
+       [&](engine::GameObject& c) {
          bar = &Box(c, "Fill", 100, 800, 880, 100, Color::FromBytes(20, 200, 20));
          bar->type = engine::Image::Type::Filled;
-       }, [&] { bar->fillAmount = 0.3f; }},
-      {"video frames", [&](engine::GameObject& c) {
+       },
+       [&] { bar->fillAmount = 0.3f; }},
+      {"video frames",
+       [&](engine::GameObject& c) {
          video = &Node(c, "RewardVideo", 100, 700, 880, 400).AddComponent<engine::VideoPlayer>();
          video->clip = "RewardVideo";
          video->frameCount = 300;
-       }, [&] {
+       },
+       [&] {
          video->Play();
          Tick(90);
        }},

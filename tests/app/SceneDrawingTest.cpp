@@ -42,7 +42,8 @@ class SceneDrawingTest : public ::testing::Test {
   }
   Picture DrawWorld() {
     const auto camera = engine::sdl::FindCamera(engine::SceneManager::GetActiveScene());
-    renderer->RenderScene(engine::SceneManager::GetActiveScene(), camera.value_or(engine::sdl::Camera3D{}), app::LookOf);
+    renderer->RenderScene(engine::SceneManager::GetActiveScene(), camera.value_or(engine::sdl::Camera3D{}),
+                          app::LookOf);
     return Picture::Of(*display);
   }
 
@@ -97,7 +98,8 @@ TEST_F(SceneDrawingTest, TheRewardVideoShowsItsMovingPictureWithItsSound) {
   Draw();
   bool stopped = false;
   for (const auto& record : scene.audio().records()) {
-    stopped = stopped || (record.kind == engine::NullAudioBackend::Record::Kind::Stop && record.source == "VideoSoundtrack");
+    stopped = stopped || (record.kind == engine::NullAudioBackend::Record::Kind::Stop &&
+                          record.source == "VideoSoundtrack");
   }
   EXPECT_TRUE(stopped) << "the sound ends with the video";
 }

@@ -79,8 +79,10 @@ class Screen {
     for (const auto& text : renderer_->ui().drawnTexts()) {
       const std::string& label = text.object->name;
       EXPECT_GE(text.pixelSize, kSmallestCaption) << name << ": caption " << label << " is too small";
-      EXPECT_LE(text.size.x, text.box.width + 2.0f) << name << ": caption " << label << " is wider than its box";
-      EXPECT_LE(text.size.y, text.box.height + 2.0f) << name << ": caption " << label << " is taller than its box";
+      EXPECT_LE(text.size.x, text.box.width + 2.0f)
+          << name << ": caption " << label << " is wider than its box";
+      EXPECT_LE(text.size.y, text.box.height + 2.0f)
+          << name << ": caption " << label << " is taller than its box";
     }
     if (const char* dir = std::getenv("ZUMI_SCREENS_DIR"); dir != nullptr && *dir != '\0') {
       picture.SavePng(fs::path(dir) / (name + ".png"));
@@ -109,7 +111,9 @@ class ScreensTest : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(scene.OpenMenu());
     scene.RunFor(1.0f);
   }
-  std::string Name(const std::string& moment) const { return std::string(GetParam()).substr(0, 2) + "-" + moment; }
+  std::string Name(const std::string& moment) const {
+    return std::string(GetParam()).substr(0, 2) + "-" + moment;
+  }
   engine::GameObject& Runner() { return *scene.Find("RunnerZumi"); }
   std::string RunnerState() { return Runner().GetComponent<engine::Animator>()->currentState(); }
   screens::UIController& ui() { return *scene.uiController(); }
@@ -145,8 +149,8 @@ TEST_P(ScreensTest, ARunShowsTheRunnerAroundTheQuiz) {
   screen.Shot(Name("03-jump"));
   EXPECT_GT(screen.ShareOf(Runner()), 0.004) << "the jump is in view";
 
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->TimerisOn() && scene.quizView()->TimeForQuestion < 13.0f; },
-                             40.0f));
+  ASSERT_TRUE(scene.RunUntil(
+      [&] { return scene.quizView()->TimerisOn() && scene.quizView()->TimeForQuestion < 13.0f; }, 40.0f));
   ASSERT_TRUE(scene.TapAnswer(false));
   ASSERT_TRUE(scene.RunUntil([&] { return RunnerState() == runner::Run::StateBadFinish; }, 30.0f));
   scene.RunFor(0.6f);
@@ -211,7 +215,9 @@ class ShowcaseScreensTest : public ::testing::TestWithParam<const char*> {
     scenes::RavadevoScene::Register();
   }
   void TearDown() override { engine::Engine::Reset(); }
-  std::string Name(const std::string& moment) const { return std::string(GetParam()).substr(0, 2) + "-" + moment; }
+  std::string Name(const std::string& moment) const {
+    return std::string(GetParam()).substr(0, 2) + "-" + moment;
+  }
   static void RunFor(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60.0f) engine::Engine::Tick(1.0f / 60.0f);
   }
@@ -273,7 +279,8 @@ TEST(ScreensContactSheet, MadeFromTheShotsWhenAsked) {
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0xFF202028u);
   for (std::size_t i = 0; i < shots.size(); ++i) {
     const Picture thumb = Picture::LoadPng(shots[i]).Scaled(kThumbW, kThumbH);
-    sheet.Paste(thumb, 6 + static_cast<int>(i % kColumns) * (kThumbW + 6), 6 + static_cast<int>(i / kColumns) * (kThumbH + 6));
+    sheet.Paste(thumb, 6 + static_cast<int>(i % kColumns) * (kThumbW + 6),
+                6 + static_cast<int>(i / kColumns) * (kThumbH + 6));
   }
   sheet.SavePng(fs::path(dir) / "contact-sheet.png");
 }

@@ -60,11 +60,11 @@ TEST_F(SdlAudioBackendTest, FindsEveryGeneratedClipWithItsLength) {
     float seconds;
   };
   const Expected clips[] = {
-      {audio::clips::Menu, 21.8f},          {audio::clips::Game1, 13.7f},
-      {audio::clips::Game2, 12.8f},         {audio::clips::Game3, 15.0f},
-      {audio::clips::CorrectAnswer, 0.7f},  {audio::clips::IncorrectAnswer, 0.65f},
-      {audio::clips::Crash, 1.3f},          {audio::clips::Applause, 3.5f},
-      {audio::clips::Click, 0.09f},         {audio::clips::RewardVideo, audio::clips::RewardVideoSeconds},
+      {audio::clips::Menu, 21.8f},         {audio::clips::Game1, 13.7f},
+      {audio::clips::Game2, 12.8f},        {audio::clips::Game3, 15.0f},
+      {audio::clips::CorrectAnswer, 0.7f}, {audio::clips::IncorrectAnswer, 0.65f},
+      {audio::clips::Crash, 1.3f},         {audio::clips::Applause, 3.5f},
+      {audio::clips::Click, 0.09f},        {audio::clips::RewardVideo, audio::clips::RewardVideoSeconds},
   };
   for (const Expected& clip : clips) {
     EXPECT_NEAR(backend.ClipLength(std::string(clip.clip)), clip.seconds, 0.05f) << clip.clip;
@@ -130,7 +130,8 @@ TEST_F(SdlAudioBackendTest, AOneShotReachesTheOutput) {
   auto& source = Source("INTERFACESOUND", "", false);
   source.PlayOneShot(audio::clips::Clip(audio::clips::CorrectAnswer), 1.0f);
   // Wait (bounded) until the clip has played out.
-  for (int i = 0; i < 400 && backend.SoundingChannels(source) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 400 && backend.SoundingChannels(source) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   engine::AudioBackend::UseNull();  // closes the device, flushing the file
   std::ifstream file(out, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

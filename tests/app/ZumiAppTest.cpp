@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 using engine::sdl::Picture;
 
 // Settings that would point the game elsewhere are not the player's here.
-const std::vector<std::string> kForeignSettings = {"ZUMI_HUB_URL", "ZUMI_WEB_BASE", "ZUMI_CONFIG", "ZUMI_PAYLOAD_KEY"};
+const std::vector<std::string> kForeignSettings = {"ZUMI_HUB_URL", "ZUMI_WEB_BASE", "ZUMI_CONFIG",
+                                                   "ZUMI_PAYLOAD_KEY"};
 
 class ZumiAppTest : public ::testing::Test {
  protected:
@@ -132,8 +133,8 @@ TEST_F(ZumiAppTest, AutoplayPlaysTwoRunsAgainstItsOwnServer) {
 TEST_F(ZumiAppTest, UnderXvfbTheMenuAQuestionAndAResultAreCaptured) {
   ZUMI_SKIP_IF(testsupport::MissingProgram("xvfb-run"));
   const fs::path prefix = dataDir / "shot.png";
-  const ProcessResult run = Zumi({"--autoplay", "1", "--seed", "5", "--speed", "3", "--screenshot", prefix.string(),
-                                  "--screenshot-at", "menu,question,result"},
+  const ProcessResult run = Zumi({"--autoplay", "1", "--seed", "5", "--speed", "3", "--screenshot",
+                                  prefix.string(), "--screenshot-at", "menu,question,result"},
                                  240s, true);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -75,15 +75,18 @@ TEST(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
       }
     }
     misses.push_back("size " + std::to_string(spec.size) + " tilt " + std::to_string(spec.tilt) + " blur " +
-                     std::to_string(spec.blur) + " gain " + std::to_string(spec.gain) + " m " + std::to_string(d.matches) +
-                     " in " + std::to_string(d.inliers) + (d.found ? " (inaccurate)" : ""));
+                     std::to_string(spec.blur) + " gain " + std::to_string(spec.gain) + " m " +
+                     std::to_string(d.matches) + " in " + std::to_string(d.inliers) +
+                     (d.found ? " (inaccurate)" : ""));
   }
   std::string why;
   for (const auto& m : misses) why += m + "\n";
   RecordProperty("found", found);
   RecordProperty("accurate", accurate);
   std::printf("found %d of %d, corners within 3 %%: %d\n", found, kViews, accurate);
-  EXPECT_GE(accurate, kViews * 95 / 100) << "found " << found << " of " << kViews << ", accurate " << accurate << "\n" << why;
+  EXPECT_GE(accurate, kViews * 95 / 100)
+      << "found " << found << " of " << kViews << ", accurate " << accurate << "\n"
+      << why;
 }
 
 TEST(DetectorTest, NeverSeesThePrintInFramesWithoutIt) {

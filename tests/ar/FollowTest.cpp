@@ -141,7 +141,8 @@ TEST(FollowTest, APrintPartlyOutOfTheFrameIsStillFollowed) {
   for (int k = 0; k < 4; ++k) {
     // The corners in view exact; those beyond the edge told from the part in view.
     const bool inView = whole.corners[k].x < 640.0f;
-    EXPECT_LT(Vector2::Distance(d.corners[k], whole.corners[k]), inView ? 0.5f : 0.01f * whole.extent) << "corner " << k;
+    EXPECT_LT(Vector2::Distance(d.corners[k], whole.corners[k]), inView ? 0.5f : 0.01f * whole.extent)
+        << "corner " << k;
   }
 }
 

@@ -67,9 +67,11 @@ TEST(ShippedPrintTest, ThePageIsA4AndTheTrackerFindsItsPrint) {
   ASSERT_TRUE(d.found);
   // Where the print lies on the page: 180 mm wide, in the middle, 40 mm from the top.
   const float side = 180.0f / 25.4f * 300.0f, left = (2480.0f - side) / 2.0f, top = 40.0f / 25.4f * 300.0f;
-  const Vector2 expected[4] = {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}};
+  const Vector2 expected[4] = {
+      {left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}};
   for (int k = 0; k < 4; ++k) {
-    const Vector2 at{atX + (expected[k].x + 0.5f) / factor - 0.5f, atY + (expected[k].y + 0.5f) / factor - 0.5f};
+    const Vector2 at{atX + (expected[k].x + 0.5f) / factor - 0.5f,
+                     atY + (expected[k].y + 0.5f) / factor - 0.5f};
     EXPECT_LT(Vector2::Distance(d.corners[k], at), 0.03f * side / factor) << "corner " << k;
   }
 }

@@ -103,8 +103,9 @@ TEST(TrackerTest, SteadyWhileTheBoxStandsStill) {
     }
     steadied.push_back(c);
   }
-  std::printf("corner wander while still: measured %.3f px, steadied %.3f px; steadied corners within %.3f px of the print's\n",
-              Spread(raw), Spread(steadied), worst);
+  std::printf(
+      "corner wander while still: measured %.3f px, steadied %.3f px; steadied corners within %.3f px of the print's\n",
+      Spread(raw), Spread(steadied), worst);
   EXPECT_LT(Spread(raw), 0.5f) << "each frame measured against the reference: no wander";
   EXPECT_LT(Spread(steadied), 0.25f) << "a quarter of a pixel at most";
   EXPECT_LE(Spread(steadied), Spread(raw) + 1e-3f);
@@ -123,7 +124,8 @@ TEST(TrackerTest, KeepsUpWithABoxThatMoves) {
     if (i < 10) continue;
     for (int k = 0; k < 4; ++k) {
       const Vector2 at{image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
-      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.04f * frame.extent) << "frame " << i << " corner " << k;
+      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.04f * frame.extent)
+          << "frame " << i << " corner " << k;
     }
   }
 }
@@ -142,7 +144,8 @@ TEST(TrackerTest, ABoxThatJumpsIsShownWhereItLandsAtOnce) {
     ASSERT_TRUE(image.tracked) << "frame " << i;
     for (int k = 0; k < 4; ++k) {
       const Vector2 at{image.pose->corners[k].x * spec.width, image.pose->corners[k].y * spec.height};
-      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.02f * frame.extent) << "frame " << i << " corner " << k;
+      EXPECT_LT(Vector2::Distance(at, frame.corners[k]), 0.02f * frame.extent)
+          << "frame " << i << " corner " << k;
     }
   }
 }
@@ -151,16 +154,17 @@ TEST(PoseTest, APrintFacingTheCameraStandsStraightAheadTopEdgeUp) {
   const int w = 640, h = 480;
   const float f = h * 0.5f / std::tan(30.0f * 3.14159265f / 180.0f);
   const float half = f * 2.2f / 10.0f;  // 4.4 units wide, 10 ahead
-  const std::array<Vector2, 4> corners = {Vector2{w / 2 - half, h / 2 - half}, Vector2{w / 2 + half, h / 2 - half},
-                                          Vector2{w / 2 + half, h / 2 + half}, Vector2{w / 2 - half, h / 2 + half}};
+  const std::array<Vector2, 4> corners = {
+      Vector2{w / 2 - half, h / 2 - half}, Vector2{w / 2 + half, h / 2 - half},
+      Vector2{w / 2 + half, h / 2 + half}, Vector2{w / 2 - half, h / 2 + half}};
   const auto pose = engine::ar::SolvePose(corners, w, h, 60.0f, 4.4f, 4.4f);
   ASSERT_TRUE(pose.has_value());
   EXPECT_EQ(pose->space, engine::ImagePose::Space::Camera);
   EXPECT_NEAR(pose->position.x, 0.0f, 1e-3f);
   EXPECT_NEAR(pose->position.y, 0.0f, 1e-3f);
   EXPECT_NEAR(pose->position.z, 10.0f, 1e-2f);
-  const Vector3 out = pose->rotation * Vector3::up();        // out of the print: toward the camera
-  const Vector3 top = pose->rotation * Vector3::forward();   // toward the print's top edge: up in the picture
+  const Vector3 out = pose->rotation * Vector3::up();       // out of the print: toward the camera
+  const Vector3 top = pose->rotation * Vector3::forward();  // toward the print's top edge: up in the picture
   const Vector3 right = pose->rotation * Vector3::right();
   EXPECT_NEAR(out.z, -1.0f, 1e-3f);
   EXPECT_NEAR(top.y, 1.0f, 1e-3f);
@@ -170,7 +174,8 @@ TEST(PoseTest, APrintFacingTheCameraStandsStraightAheadTopEdgeUp) {
 
 TEST(PoseTest, ATiltedPrintLeansAwayAtItsTop) {
   // The top edge shorter and higher: the print leans back, its top farther away.
-  const std::array<Vector2, 4> corners = {Vector2{260, 180}, Vector2{380, 180}, Vector2{420, 320}, Vector2{220, 320}};
+  const std::array<Vector2, 4> corners = {Vector2{260, 180}, Vector2{380, 180}, Vector2{420, 320},
+                                          Vector2{220, 320}};
   const auto pose = engine::ar::SolvePose(corners, 640, 480, 60.0f, 4.4f, 4.4f);
   ASSERT_TRUE(pose.has_value());
   const Vector3 top = pose->rotation * Vector3::forward();
@@ -339,7 +344,8 @@ TEST(FrameSourceTest, MissingOrUnreadableFilesSayWhy) {
   EXPECT_NE(none->error().find("no pictures"), std::string::npos);
   fs::remove_all(empty);
 
-  const fs::path notAVideo = fs::temp_directory_path() / ("zumi-ar-text-" + std::to_string(getpid()) + ".avi");
+  const fs::path notAVideo =
+      fs::temp_directory_path() / ("zumi-ar-text-" + std::to_string(getpid()) + ".avi");
   { std::ofstream(notAVideo) << "not a video"; }
   auto text = engine::ar::FramesFromFile(notAVideo);
   EXPECT_FALSE(text->Open());

@@ -58,8 +58,17 @@ TEST(UserJson, IsWrittenByteForByte) {
 }
 
 TEST(UserJson, ScoreReadsBackAsTheSameFloat) {
-  const float scores[] = {0.0f, 1.0f, 7.0f, 99.99f, 4.9f, 0.9000026f, 123456.7f, 9999999.0f,
-                          3.4e38f, 1e-7f, std::numeric_limits<float>::denorm_min()};
+  const float scores[] = {0.0f,
+                          1.0f,
+                          7.0f,
+                          99.99f,
+                          4.9f,
+                          0.9000026f,
+                          123456.7f,
+                          9999999.0f,
+                          3.4e38f,
+                          1e-7f,
+                          std::numeric_limits<float>::denorm_min()};
   for (float score : scores) {
     const auto parsed = nlohmann::json::parse(Record("x", "y", score).ToJson());
     EXPECT_EQ(parsed["Score"].get<float>(), score) << parsed.dump();
@@ -77,8 +86,8 @@ TEST(UserOrder, ComparesByScoreAscending) {
     float mine, other;
     int expected;
   };
-  const Case cases[] = {{10, 5, 1}, {5, 10, -1}, {7, 7, 0}, {nan, 1, 0}, {1, nan, 0}, {nan, nan, 0},
-                        {-0.0f, 0.0f, 0}};
+  const Case cases[] = {{10, 5, 1},  {5, 10, -1},   {7, 7, 0},       {nan, 1, 0},
+                        {1, nan, 0}, {nan, nan, 0}, {-0.0f, 0.0f, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Record("a", "x", c.mine).CompareTo(Record("b", "y", c.other)), c.expected)
         << c.mine << " vs " << c.other;

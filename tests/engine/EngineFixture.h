@@ -33,7 +33,8 @@ class EngineTest : public ::testing::Test {
 // Writes every hook it receives into a shared journal as "name:Hook".
 class Recorder : public engine::Component {
  public:
-  Recorder(std::vector<std::string>& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  Recorder(std::vector<std::string>& journal, std::string label)
+      : journal_(journal), label_(std::move(label)) {}
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
   void Start() override { Note("Start"); }

@@ -21,7 +21,8 @@ void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
 }  // namespace
 
 TEST(MathTest, EulerAnglesRoundTrip) {
-  const Vector3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 0, 0}, {0, 0, 45}, {10, 20, 30}, {350, 180, 5}, {80, 270, 300}};
+  const Vector3 cases[] = {{0, 0, 0},    {0, 90, 0},    {30, 0, 0},    {0, 0, 45},
+                           {10, 20, 30}, {350, 180, 5}, {80, 270, 300}};
   for (const Vector3 euler : cases) {
     SCOPED_TRACE(testing::Message() << euler);
     const Quaternion q = Quaternion::Euler(euler);
@@ -36,7 +37,8 @@ TEST(MathTest, RotationsTurnVectorsAsExpected) {
   ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::forward(), Vector3::down());
   ExpectNear(Quaternion::AngleAxis(90, Vector3::forward()) * Vector3::right(), Vector3::up());
   // z is applied first, then x, then y.
-  const Quaternion composed = Quaternion::Euler(0, 90, 0) * Quaternion::Euler(90, 0, 0) * Quaternion::Euler(0, 0, 90);
+  const Quaternion composed =
+      Quaternion::Euler(0, 90, 0) * Quaternion::Euler(90, 0, 0) * Quaternion::Euler(0, 0, 90);
   EXPECT_TRUE(Quaternion::Euler(90, 90, 90) == composed);
   ExpectNear(Quaternion::LookRotation(Vector3::right()) * Vector3::forward(), Vector3::right());
 }

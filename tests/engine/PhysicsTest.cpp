@@ -113,9 +113,9 @@ TEST_F(EngineTest, ShapesOverlapByTheirGeometry) {
   };
   const Case cases[] = {
       {{0, 0, 0}, true, true},
-      {{0.95f, 0, 0}, true, true},    // 0.45 from the box face, 0.95 from the capsule axis
+      {{0.95f, 0, 0}, true, true},      // 0.45 from the box face, 0.95 from the capsule axis
       {{0.9f, 0.9f, 0}, false, false},  // near the box corner but outside the sphere's reach
-      {{0, 0, 1.4f}, false, true},    // beyond the box, against the capsule's end cap (z 1)
+      {{0, 0, 1.4f}, false, true},      // beyond the box, against the capsule's end cap (z 1)
       {{0, 0, 1.6f}, false, false},
   };
   for (const auto& k : cases) {
@@ -182,8 +182,8 @@ TEST_F(EngineTest, FixedStepsFollowTheGameTimeWhateverTheFrameRate) {
   };
   // One second of game time is 60 steps at 30, 60 and 144 frames a second; a
   // long frame is made of several steps; a paused game makes none.
-  const Case cases[] = {{1.0f / 30, 30, 60}, {1.0f / 60, 60, 60}, {1.0f / 144, 144, 60}, {1.0f / 3, 3, 60},
-                        {1.0f / 144, 1, 0},  {1.0f / 144, 3, 1}};
+  const Case cases[] = {{1.0f / 30, 30, 60}, {1.0f / 60, 60, 60}, {1.0f / 144, 144, 60},
+                        {1.0f / 3, 3, 60},   {1.0f / 144, 1, 0},  {1.0f / 144, 3, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frames << " frames of " << c.dt);
     Engine::Reset();

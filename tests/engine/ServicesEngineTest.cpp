@@ -21,9 +21,10 @@ using enginetest::Recorder;
 namespace {
 
 std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("zumi-engine-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              std::to_string(reinterpret_cast<std::uintptr_t>(&name)));
+  auto dir =
+      std::filesystem::temp_directory_path() /
+      ("zumi-engine-" + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(reinterpret_cast<std::uintptr_t>(&name)));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -81,9 +81,7 @@ TEST_F(FutureTest, ALateCompletionResumesNothingAfterTheFlowIsDestroyed) {
   engine::Promise<int> promise;
   int out = 0;
   std::string error;
-  {
-    Probe probe = AwaitInto(promise.GetFuture(), out, error);
-  }
+  { Probe probe = AwaitInto(promise.GetFuture(), out, error); }
   promise.SetValue(1);
   EXPECT_EQ(engine::Dispatcher::Main().RunPending(), 1u);
   EXPECT_EQ(out, 0);

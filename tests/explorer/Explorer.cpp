@@ -26,9 +26,10 @@ constexpr unsigned kRandomSeed = 12345;  // the game's own random numbers: the s
 // the ways out first, then whatever else, then the ways into a run.
 int Priority(const std::string& name) {
   static const char* const kFirst[] = {
-      "RetryButton",  "ReconnectButton", "PrivetFirstButton", "LanguageOkButton", "AttemptsCloseButton",
-      "ButtonOfCLoseAdd", "WrongVersionCloseButton", "Top10CloseButton", "InfoCloseButton", "RulesOkButton",
-      "SendPobedaCloseButton", "BadOcenkaButton", "GoodOcenkaButton", "HomeButton", "BlockCanvasButton",
+      "RetryButton",         "ReconnectButton",  "PrivetFirstButton",       "LanguageOkButton",
+      "AttemptsCloseButton", "ButtonOfCLoseAdd", "WrongVersionCloseButton", "Top10CloseButton",
+      "InfoCloseButton",     "RulesOkButton",    "SendPobedaCloseButton",   "BadOcenkaButton",
+      "GoodOcenkaButton",    "HomeButton",       "BlockCanvasButton",
   };
   static const char* const kLast[] = {"MoreButton", "RestartButton", "WatchAdd", "PlayButton"};
   for (std::size_t i = 0; i < std::size(kFirst); ++i) {
@@ -46,7 +47,8 @@ std::string Describe(World& world, Monitor& monitor) {
   out << "on screen: " << (cover.empty() ? "no menu panel" : cover);
   if (const screens::UIController* ui = world.ui()) {
     if (ui->LoadServer != nullptr && ui->LoadServer->activeInHierarchy()) out << ", the loading indicator";
-    if (ui->BedaSinternetom != nullptr && ui->BedaSinternetom->activeInHierarchy()) out << ", the lost-connection notice";
+    if (ui->BedaSinternetom != nullptr && ui->BedaSinternetom->activeInHierarchy())
+      out << ", the lost-connection notice";
     if (ui->ZumiIdle != nullptr && ui->ZumiIdle->activeInHierarchy()) out << ", the idle runner";
   } else {
     out << " (scene 0 is not loaded)";
@@ -105,7 +107,10 @@ void Do(World& world, const Step& step) {
     Note(world, text.substr(text.find(';') + 2) + "   (on screen:" + names + ")");
   }
   switch (step.op) {
-    case Op::Tap: world.TapAt({static_cast<float>(step.a), static_cast<float>(step.b)}); world.Frame(frame); break;
+    case Op::Tap:
+      world.TapAt({static_cast<float>(step.a), static_cast<float>(step.b)});
+      world.Frame(frame);
+      break;
     case Op::Control:
     case Op::Double: {
       const auto controls = world.VisibleControls();
@@ -118,15 +123,27 @@ void Do(World& world, const Step& step) {
       world.Frame(frame);
       break;
     }
-    case Op::Answer: world.TapAnswer(step.a != 0); world.Frame(frame); break;
-    case Op::Wait: world.Run(step.a / 1000.0); break;
-    case Op::Fps: world.SetFps(std::clamp(step.a, 20, 144)); break;
-    case Op::Long: world.Frame(step.a / 1000.0); break;
-    case Op::Pause: world.Pause(step.a / 1000.0); break;
+    case Op::Answer:
+      world.TapAnswer(step.a != 0);
+      world.Frame(frame);
+      break;
+    case Op::Wait:
+      world.Run(step.a / 1000.0);
+      break;
+    case Op::Fps:
+      world.SetFps(std::clamp(step.a, 20, 144));
+      break;
+    case Op::Long:
+      world.Frame(step.a / 1000.0);
+      break;
+    case Op::Pause:
+      world.Pause(step.a / 1000.0);
+      break;
     case Op::Lang:
-      for (std::string_view name : {InterfaceNames::MoreButton, InterfaceNames::LanguageButton,
-                                    step.a != 0 ? InterfaceNames::RussianButton : InterfaceNames::EnglishButton,
-                                    InterfaceNames::LanguageOkButton}) {
+      for (std::string_view name :
+           {InterfaceNames::MoreButton, InterfaceNames::LanguageButton,
+            step.a != 0 ? InterfaceNames::RussianButton : InterfaceNames::EnglishButton,
+            InterfaceNames::LanguageOkButton}) {
         world.TapNamed(name);
         world.Run(0.35);
       }
@@ -143,12 +160,27 @@ void Do(World& world, const Step& step) {
       world.TapNamed(InterfaceNames::HomeButton);
       world.Frame(frame);
       break;
-    case Op::Relaunch: world.Relaunch(); world.Frame(frame); break;
-    case Op::Slow: world.hub().SlowNext(step.a, step.b / 1000.0); break;
-    case Op::Refuse: world.hub().RefuseNext(step.a); break;
-    case Op::Lose: world.hub().LoseNextAnswer(); break;
-    case Op::Drop: world.hub().Drop(); world.Frame(frame); break;
-    case Op::Gone: world.ServerGoneFor(step.a / 1000.0); world.Frame(frame); break;
+    case Op::Relaunch:
+      world.Relaunch();
+      world.Frame(frame);
+      break;
+    case Op::Slow:
+      world.hub().SlowNext(step.a, step.b / 1000.0);
+      break;
+    case Op::Refuse:
+      world.hub().RefuseNext(step.a);
+      break;
+    case Op::Lose:
+      world.hub().LoseNextAnswer();
+      break;
+    case Op::Drop:
+      world.hub().Drop();
+      world.Frame(frame);
+      break;
+    case Op::Gone:
+      world.ServerGoneFor(step.a / 1000.0);
+      world.Frame(frame);
+      break;
     case Op::PeriodEnd:
     case Op::TournamentEnd: {
       const std::int64_t now = world.serverNowMs();
@@ -157,8 +189,14 @@ void Do(World& world, const Step& step) {
       world.Frame(frame);
       break;
     }
-    case Op::Jump: world.JumpServerClock(step.a); world.Frame(frame); break;
-    case Op::Skew: world.SkewPhoneClock(step.a); world.Frame(frame); break;
+    case Op::Jump:
+      world.JumpServerClock(step.a);
+      world.Frame(frame);
+      break;
+    case Op::Skew:
+      world.SkewPhoneClock(step.a);
+      world.Frame(frame);
+      break;
   }
 }
 
@@ -179,7 +217,8 @@ void Finish(World& world, Monitor& monitor) {
     if (attempt > 0 && !Rescue(world, 60.0)) break;
     world.TapNamed(InterfaceNames::PlayButton);
     played = world.RunUntil(
-        [&] { return monitor.RunMoving() || (world.ui() != nullptr && World::Shown(world.ui()->Attempts)); }, 6.0);
+        [&] { return monitor.RunMoving() || (world.ui() != nullptr && World::Shown(world.ui()->Attempts)); },
+        6.0);
   }
   if (!played) {
     monitor.Report("stuck", "the menu's play button led neither to a run nor to the out-of-attempts panel; " +
@@ -245,11 +284,13 @@ Sequence Shrink(const Sequence& sequence, const std::string& invariant, int budg
   // Steps after the one that showed it cannot matter.
   const Outcome first = Play(best);
   if (first.failedAtStep >= 0) best.steps.resize(static_cast<std::size_t>(first.failedAtStep) + 1);
-  for (std::size_t chunk = std::max<std::size_t>(1, best.steps.size() / 2); chunk >= 1 && budget > 0; chunk /= 2) {
+  for (std::size_t chunk = std::max<std::size_t>(1, best.steps.size() / 2); chunk >= 1 && budget > 0;
+       chunk /= 2) {
     for (std::size_t i = 0; i < best.steps.size() && budget > 0;) {
       Sequence candidate = best;
-      candidate.steps.erase(candidate.steps.begin() + static_cast<std::ptrdiff_t>(i),
-                            candidate.steps.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, best.steps.size())));
+      candidate.steps.erase(
+          candidate.steps.begin() + static_cast<std::ptrdiff_t>(i),
+          candidate.steps.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, best.steps.size())));
       if (fails(candidate)) {
         best = std::move(candidate);
       } else {

@@ -25,7 +25,7 @@ struct Outcome {
   std::optional<Violation> violation;
   int failedAtStep = -1;  // the step during which it showed; -1 at the end checks
   int runs = 0;
-  int freeRuns = 0;       // runs that moved with no attempt spent on the server
+  int freeRuns = 0;  // runs that moved with no attempt spent on the server
   std::uint64_t frames = 0;
   double wallSeconds = 0;
 };

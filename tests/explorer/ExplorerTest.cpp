@@ -59,10 +59,12 @@ TEST(Explorer, TheSameSequencePlaysTheSameWay) {
 
 TEST(Explorer, AHealthyPlayerPlaysAndTheBooksAgree) {
   // Menu, a run with two right answers, home: no fault, every check passes.
-  const auto sequence = FromText("later; wait 1500; control 0; wait 6000; answer 1; wait 6000; answer 1; wait 4000");
+  const auto sequence =
+      FromText("later; wait 1500; control 0; wait 6000; answer 1; wait 6000; answer 1; wait 4000");
   ASSERT_TRUE(sequence.has_value());
   const Outcome outcome = Play(*sequence);
-  EXPECT_FALSE(outcome.violation.has_value()) << outcome.violation->invariant << ": " << outcome.violation->detail;
+  EXPECT_FALSE(outcome.violation.has_value())
+      << outcome.violation->invariant << ": " << outcome.violation->detail;
   EXPECT_GE(outcome.runs, 2);  // the sequence's run and the end's healthy one
 }
 
@@ -82,10 +84,12 @@ TEST(Explorer, Replay) {
   const Outcome outcome = Play(*sequence);
   explorer::trace = nullptr;
   for (const auto& logged : engine::Log::Lines()) std::cout << "  log: " << logged << std::endl;
-  std::cout << "runs " << outcome.runs << ", frames " << outcome.frames << ", wall " << outcome.wallSeconds << " s, "
-            << (outcome.violation ? outcome.violation->invariant + " at step " + std::to_string(outcome.failedAtStep) +
-                                        ": " + outcome.violation->detail
-                                  : "no violation")
+  std::cout << "runs " << outcome.runs << ", frames " << outcome.frames << ", wall " << outcome.wallSeconds
+            << " s, "
+            << (outcome.violation
+                    ? outcome.violation->invariant + " at step " + std::to_string(outcome.failedAtStep) +
+                          ": " + outcome.violation->detail
+                    : "no violation")
             << std::endl;
   EXPECT_FALSE(outcome.violation.has_value());
 }
@@ -127,7 +131,8 @@ TEST(Explorer, Budget) {
   std::printf("explorer: %llu sequences, %zu violations, %.1f sequences/s, %llu frames\n",
               static_cast<unsigned long long>(count), found.size(), count / seconds,
               static_cast<unsigned long long>(frames));
-  EXPECT_TRUE(found.empty()) << found.size() << " violations; the first:\n" << (found.empty() ? "" : found.front());
+  EXPECT_TRUE(found.empty()) << found.size() << " violations; the first:\n"
+                             << (found.empty() ? "" : found.front());
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ void Monitor::OnDeath() {
   const std::int64_t now = world_.serverNowMs();
   run.period = World::PeriodAt(now);
   run.atBoundary = World::PeriodAt(now + kBoundaryMs) != run.period;
-  run.blind = world_.hub().State() != net::HubConnectionState::Connected && world_.lastTimePeriod() != run.period;
+  run.blind =
+      world_.hub().State() != net::HubConnectionState::Connected && world_.lastTimePeriod() != run.period;
 }
 
 void Monitor::AfterFrame() {
@@ -111,7 +112,8 @@ void Monitor::AfterFrame() {
     }
     startPending_ = false;
     runs_.push_back({});
-    if (trace != nullptr) *trace << "  [" << now << " s] a run starts" << (cover.empty() ? "" : " under " + cover) << std::endl;
+    if (trace != nullptr)
+      *trace << "  [" << now << " s] a run starts" << (cover.empty() ? "" : " under " + cover) << std::endl;
   }
   wasMoving_ = moving;
   // A start lets its panel fade for a moment; a track that goes on moving
@@ -135,9 +137,10 @@ void Monitor::CheckAttempts() {
   const int lost = world_.hub().AppliedUnanswered("ReduceAttempt");
   const int started = static_cast<int>(runs_.size());
   if (spent > started + lost) {
-    Report("attempts", "the server spent " + std::to_string(spent) + " attempts for " + std::to_string(started) +
-                           " runs that started" +
-                           (lost > 0 ? " (" + std::to_string(lost) + " of the calls lost their answer)" : ""));
+    Report("attempts",
+           "the server spent " + std::to_string(spent) + " attempts for " + std::to_string(started) +
+               " runs that started" +
+               (lost > 0 ? " (" + std::to_string(lost) + " of the calls lost their answer)" : ""));
   }
   if (started > spent) freeRuns_ = started - spent;
 }
@@ -163,7 +166,8 @@ void Monitor::CheckPoints() {
   }
   const int held = world_.ServerScore();
   bool matches = held == made;
-  for (std::size_t mask = 1; !matches && either.size() < 10 && mask < (std::size_t{1} << either.size()); ++mask) {
+  for (std::size_t mask = 1; !matches && either.size() < 10 && mask < (std::size_t{1} << either.size());
+       ++mask) {
     long long with = made;
     for (std::size_t i = 0; i < either.size(); ++i) {
       if (mask & (std::size_t{1} << i)) with += either[i];

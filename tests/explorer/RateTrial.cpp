@@ -25,8 +25,8 @@ struct RunResult {
 
   std::string Text() const {
     std::ostringstream out;
-    out << questions << " questions, " << rights << " right, " << (crashed ? "crashed" : "no crash") << ", score "
-        << score;
+    out << questions << " questions, " << rights << " right, " << (crashed ? "crashed" : "no crash")
+        << ", score " << score;
     return out.str();
   }
 };
@@ -107,7 +107,8 @@ RateTrial GenerateRateTrial(std::uint64_t seed) {
   RateTrial trial;
   trial.mixSeed = random();
   const int answers = std::uniform_int_distribution<int>(1, 5)(random);
-  for (int i = 0; i < answers; ++i) trial.answerDelaysMs.push_back(std::uniform_int_distribution<int>(500, 3000)(random));
+  for (int i = 0; i < answers; ++i)
+    trial.answerDelaysMs.push_back(std::uniform_int_distribution<int>(500, 3000)(random));
   return trial;
 }
 
@@ -119,8 +120,7 @@ std::optional<Violation> PlayRateTrial(const RateTrial& trial) {
     const std::string rate = fps > 0 ? std::to_string(fps) + " fps" : "a mixed rate with long frames";
     if (!other.reachedMenu) return Violation{"stuck", "no menu at " + rate};
     // An answer lands up to a frame later on each side of the question.
-    const double slack =
-        reference.coefficients * 2.0 * (reference.longestFrame + other.longestFrame) + 1.0;
+    const double slack = reference.coefficients * 2.0 * (reference.longestFrame + other.longestFrame) + 1.0;
     if (other.questions != reference.questions || other.rights != reference.rights ||
         other.crashed != reference.crashed || std::abs(other.score - reference.score) > slack) {
       return Violation{"frame-rate", "at 60 fps: " + reference.Text() + "; at " + rate + ": " + other.Text()};

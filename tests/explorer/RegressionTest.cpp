@@ -20,8 +20,8 @@ TEST_P(ExplorerRegression, PlaysClean) {
   const auto sequence = explorer::FromText(GetParam().sequence, &error);
   ASSERT_TRUE(sequence.has_value()) << error;
   const explorer::Outcome outcome = explorer::Play(*sequence);
-  EXPECT_FALSE(outcome.violation.has_value())
-      << outcome.violation->invariant << " at step " << outcome.failedAtStep << ": " << outcome.violation->detail;
+  EXPECT_FALSE(outcome.violation.has_value()) << outcome.violation->invariant << " at step "
+                                              << outcome.failedAtStep << ": " << outcome.violation->detail;
 }
 
 const Reproducer kReproducers[] = {
@@ -42,7 +42,8 @@ const Reproducer kReproducers[] = {
     // clock still saw the old one: the reconnect put its points into the new one.
     {"OfflinePointsAcrossAPeriodEnd",
      "later; control 0; wait 6000; answer 1; wait 300; drop; wait 5500; answer 0; wait 9000; period-end; wait 3000"},
-    {"PlayInTheFirstFrameOfAReload", "later; control 5; wait 997; control 62; control 49; double 37; refuse 1; wait 133"},
+    {"PlayInTheFirstFrameOfAReload",
+     "later; control 5; wait 997; control 62; control 49; double 37; refuse 1; wait 133"},
     // A first launch: play before the greeting's button; the start's calls
     // answered once the connection stood, the wait failed meanwhile, and the
     // run moved under the error panel.

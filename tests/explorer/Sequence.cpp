@@ -15,16 +15,26 @@ struct OpInfo {
 };
 
 constexpr std::array kOps = {
-    OpInfo{Op::Tap, "tap", 2},         OpInfo{Op::Control, "control", 1},
-    OpInfo{Op::Double, "double", 1},   OpInfo{Op::Answer, "answer", 1},
-    OpInfo{Op::Wait, "wait", 1},       OpInfo{Op::Fps, "fps", 1},
-    OpInfo{Op::Long, "long", 1},       OpInfo{Op::Pause, "pause", 1},
-    OpInfo{Op::Lang, "lang", 1},       OpInfo{Op::Video, "video", 0},
-    OpInfo{Op::RestartHome, "restart-home", 1}, OpInfo{Op::Relaunch, "relaunch", 0},
-    OpInfo{Op::Slow, "slow", 2},       OpInfo{Op::Refuse, "refuse", 1},
-    OpInfo{Op::Lose, "lose", 0},       OpInfo{Op::Drop, "drop", 0},
-    OpInfo{Op::Gone, "gone", 1},       OpInfo{Op::PeriodEnd, "period-end", 0},
-    OpInfo{Op::TournamentEnd, "tournament-end", 0}, OpInfo{Op::Jump, "jump", 1},
+    OpInfo{Op::Tap, "tap", 2},
+    OpInfo{Op::Control, "control", 1},
+    OpInfo{Op::Double, "double", 1},
+    OpInfo{Op::Answer, "answer", 1},
+    OpInfo{Op::Wait, "wait", 1},
+    OpInfo{Op::Fps, "fps", 1},
+    OpInfo{Op::Long, "long", 1},
+    OpInfo{Op::Pause, "pause", 1},
+    OpInfo{Op::Lang, "lang", 1},
+    OpInfo{Op::Video, "video", 0},
+    OpInfo{Op::RestartHome, "restart-home", 1},
+    OpInfo{Op::Relaunch, "relaunch", 0},
+    OpInfo{Op::Slow, "slow", 2},
+    OpInfo{Op::Refuse, "refuse", 1},
+    OpInfo{Op::Lose, "lose", 0},
+    OpInfo{Op::Drop, "drop", 0},
+    OpInfo{Op::Gone, "gone", 1},
+    OpInfo{Op::PeriodEnd, "period-end", 0},
+    OpInfo{Op::TournamentEnd, "tournament-end", 0},
+    OpInfo{Op::Jump, "jump", 1},
     OpInfo{Op::Skew, "skew", 1},
 };
 
@@ -90,7 +100,8 @@ std::optional<Sequence> FromText(std::string_view text, std::string* error) {
     int* slots[] = {&step.a, &step.b};
     for (int i = 0; i < info->numbers; ++i) {
       std::string number;
-      if (!(words >> number)) return fail("\"" + word + "\" needs " + std::to_string(info->numbers) + " numbers");
+      if (!(words >> number))
+        return fail("\"" + word + "\" needs " + std::to_string(info->numbers) + " numbers");
       const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), *slots[i]);
       if (ec != std::errc() || ptr != number.data() + number.size()) return fail("not a number: " + number);
     }
@@ -105,7 +116,9 @@ std::optional<Sequence> FromText(std::string_view text, std::string* error) {
 
 Sequence Generate(std::uint64_t seed) {
   std::mt19937_64 random(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull);
-  auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto uniform = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
 
   // Weights of the steps, in per mille.
@@ -114,12 +127,12 @@ Sequence Generate(std::uint64_t seed) {
     int weight;
   };
   static constexpr std::array kWeights = {
-      Weighted{Op::Control, 260}, Weighted{Op::Wait, 200},   Weighted{Op::Answer, 120},
-      Weighted{Op::Tap, 55},      Weighted{Op::Double, 50},  Weighted{Op::Fps, 35},
-      Weighted{Op::Long, 25},     Weighted{Op::Pause, 30},   Weighted{Op::Lang, 20},
-      Weighted{Op::Video, 20},    Weighted{Op::RestartHome, 30}, Weighted{Op::Relaunch, 15},
-      Weighted{Op::Slow, 30},     Weighted{Op::Refuse, 20},  Weighted{Op::Lose, 15},
-      Weighted{Op::Drop, 20},     Weighted{Op::Gone, 15},    Weighted{Op::PeriodEnd, 15},
+      Weighted{Op::Control, 260},     Weighted{Op::Wait, 200},       Weighted{Op::Answer, 120},
+      Weighted{Op::Tap, 55},          Weighted{Op::Double, 50},      Weighted{Op::Fps, 35},
+      Weighted{Op::Long, 25},         Weighted{Op::Pause, 30},       Weighted{Op::Lang, 20},
+      Weighted{Op::Video, 20},        Weighted{Op::RestartHome, 30}, Weighted{Op::Relaunch, 15},
+      Weighted{Op::Slow, 30},         Weighted{Op::Refuse, 20},      Weighted{Op::Lose, 15},
+      Weighted{Op::Drop, 20},         Weighted{Op::Gone, 15},        Weighted{Op::PeriodEnd, 15},
       Weighted{Op::TournamentEnd, 5}, Weighted{Op::Jump, 10},
   };
   int total = 0;
@@ -142,25 +155,51 @@ Sequence Generate(std::uint64_t seed) {
     }
     Step step{op};
     switch (op) {
-      case Op::Tap: step.a = uniform(0, 1079), step.b = uniform(0, 1919); break;
+      case Op::Tap:
+        step.a = uniform(0, 1079), step.b = uniform(0, 1919);
+        break;
       case Op::Control:
-      case Op::Double: step.a = uniform(0, 63); break;
-      case Op::Answer: step.a = chance(0.8) ? 1 : 0; break;
-      case Op::Wait: step.a = chance(0.5) ? uniform(20, 600) : uniform(600, 4000); break;
+      case Op::Double:
+        step.a = uniform(0, 63);
+        break;
+      case Op::Answer:
+        step.a = chance(0.8) ? 1 : 0;
+        break;
+      case Op::Wait:
+        step.a = chance(0.5) ? uniform(20, 600) : uniform(600, 4000);
+        break;
       case Op::Fps: {
         static constexpr std::array kRates = {20, 30, 45, 60, 60, 90, 120, 144};
-        step.a = chance(0.8) ? kRates[static_cast<std::size_t>(uniform(0, kRates.size() - 1))] : uniform(20, 144);
+        step.a =
+            chance(0.8) ? kRates[static_cast<std::size_t>(uniform(0, kRates.size() - 1))] : uniform(20, 144);
         break;
       }
-      case Op::Long: step.a = uniform(100, 1500); break;
-      case Op::Pause: step.a = uniform(50, 5000); break;
-      case Op::Lang: step.a = chance(0.5) ? 1 : 0; break;
-      case Op::RestartHome: step.a = uniform(0, 40); break;
-      case Op::Slow: step.a = uniform(1, 6), step.b = chance(0.6) ? uniform(100, 1500) : uniform(1500, 8000); break;
-      case Op::Refuse: step.a = uniform(1, 3); break;
-      case Op::Gone: step.a = uniform(500, 15000); break;
-      case Op::Jump: step.a = uniform(1, 90) * 60'000; break;
-      default: break;
+      case Op::Long:
+        step.a = uniform(100, 1500);
+        break;
+      case Op::Pause:
+        step.a = uniform(50, 5000);
+        break;
+      case Op::Lang:
+        step.a = chance(0.5) ? 1 : 0;
+        break;
+      case Op::RestartHome:
+        step.a = uniform(0, 40);
+        break;
+      case Op::Slow:
+        step.a = uniform(1, 6), step.b = chance(0.6) ? uniform(100, 1500) : uniform(1500, 8000);
+        break;
+      case Op::Refuse:
+        step.a = uniform(1, 3);
+        break;
+      case Op::Gone:
+        step.a = uniform(500, 15000);
+        break;
+      case Op::Jump:
+        step.a = uniform(1, 90) * 60'000;
+        break;
+      default:
+        break;
     }
     sequence.steps.push_back(step);
   }

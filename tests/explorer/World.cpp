@@ -205,7 +205,8 @@ std::string World::PeriodAt(std::int64_t ms) {
 std::int64_t World::PeriodEndAt(std::int64_t ms) {
   if (ms < kTournamentStartMs) return kTournamentStartMs;
   if (ms >= kTournamentEndMs) return ms;
-  return std::min(kTournamentEndMs, kTournamentStartMs + ((ms - kTournamentStartMs) / kPeriodMs + 1) * kPeriodMs);
+  return std::min(kTournamentEndMs,
+                  kTournamentStartMs + ((ms - kTournamentStartMs) / kPeriodMs + 1) * kPeriodMs);
 }
 
 std::string World::Guid() const { return engine::Prefs::GetString(game::GameManager::kGuidKey); }
@@ -231,7 +232,8 @@ std::vector<World::Control> World::VisibleControls() const {
     if (rect == nullptr) continue;
     const engine::Vector2 centre = rect->rect().center();
     if (engine::UI::ControlAt(centre) != control) continue;  // covered, or off its own centre
-    if (std::any_of(controls.begin(), controls.end(), [&](const Control& c) { return c.control == control; })) {
+    if (std::any_of(controls.begin(), controls.end(),
+                    [&](const Control& c) { return c.control == control; })) {
       continue;
     }
     controls.push_back({control, object->name, centre});

@@ -89,7 +89,8 @@ TEST_F(ARTest, RavadevoDisplayShowsPointsProgressAndRunnersByBand) {
     EXPECT_EQ(runners.Shown(), c.runners) << c.points;
     EXPECT_EQ(display.gamersRating(), c.points);
     int plays = 0;
-    for (const auto& entry : bar.history()) plays += entry.kind == engine::Animator::Entry::Kind::Play ? 1 : 0;
+    for (const auto& entry : bar.history())
+      plays += entry.kind == engine::Animator::Entry::Kind::Play ? 1 : 0;
     if (std::string(c.state).empty()) {
       EXPECT_EQ(plays, 0) << c.points;
     } else {
@@ -300,8 +301,9 @@ TEST_F(ARTest, TrackingObjectIsOnDuringTheFirstSecondThenOffUntilTheARView) {
   EXPECT_FALSE(tracking.activeSelf());
 
   switcher.AR();
-  const std::pair<GameObject*, bool> inAR[] = {{&world, false},     {&tracking, true},     {&arCamera, true},
-                                               {&canvases, false},  {&otherCanvases, true}, {&gameCamera, false}};
+  const std::pair<GameObject*, bool> inAR[] = {{&world, false},        {&tracking, true},
+                                               {&arCamera, true},      {&canvases, false},
+                                               {&otherCanvases, true}, {&gameCamera, false}};
   for (const auto& [object, on] : inAR) EXPECT_EQ(object->activeSelf(), on) << object->name;
   switcher.Game();
   for (const auto& [object, on] : inAR) EXPECT_EQ(object->activeSelf(), !on) << object->name;

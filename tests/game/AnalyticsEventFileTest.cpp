@@ -22,7 +22,7 @@ class EventFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("zumi-events-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     engine::Log::Clear();
   }
@@ -72,7 +72,8 @@ TEST_F(EventFileTest, AppendsToWhatIsAlreadyThereAndWritesTheRestOnDestruction) 
   const auto lines = ReadLines(path);
   ASSERT_EQ(lines.size(), 101u);
   EXPECT_EQ(lines[0]["name"], "earlier");
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i) + 1]["name"], "E" + std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(lines[static_cast<std::size_t>(i) + 1]["name"], "E" + std::to_string(i));
 }
 
 TEST_F(EventFileTest, AnUnwritableFileWarnsOnceAndNeverThrows) {
@@ -87,7 +88,9 @@ TEST_F(EventFileTest, AnUnwritableFileWarnsOnceAndNeverThrows) {
   });
   const auto lines = engine::Log::Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("cannot write the events file") != std::string::npos; }),
+                          [](const std::string& l) {
+                            return l.find("cannot write the events file") != std::string::npos;
+                          }),
             1);
 }
 

@@ -68,7 +68,8 @@ struct VideoCase {
   const char* event;
 };
 
-class RewardVideoReportTest : public UIControllerAnalyticsTest, public ::testing::WithParamInterface<VideoCase> {};
+class RewardVideoReportTest : public UIControllerAnalyticsTest,
+                              public ::testing::WithParamInterface<VideoCase> {};
 
 TEST_P(RewardVideoReportTest, ClosingTheVideoReportsHowMuchWasWatched) {
   auto& player = engine::GameObject::Create("videoPlayer").AddComponent<engine::VideoPlayer>();

@@ -65,10 +65,10 @@ struct SegmentCase {
 
 TEST_F(BirdsTest, JumpingBirdsRunFastOnlyTowardTheirJumpWayPoints) {
   const SegmentCase cases[] = {
-      {false, 0, 0.95f},  {false, 1, 0.95f},  {false, 2, 3.5f},   {false, 3, 3.5f},   {false, 4, 0.95f},
-      {false, 21, 3.5f},  {false, 24, 0.95f}, {false, 38, 3.5f},  {false, 39, 0.95f}, {true, 2, 3.26f},
-      {true, 4, 0.71f},   {true, 5, 3.26f},   {true, 6, 3.26f},   {true, 7, 0.71f},   {true, 27, 3.26f},
-      {true, 28, 0.71f},  {true, 30, 0.71f},
+      {false, 0, 0.95f}, {false, 1, 0.95f},  {false, 2, 3.5f},  {false, 3, 3.5f},   {false, 4, 0.95f},
+      {false, 21, 3.5f}, {false, 24, 0.95f}, {false, 38, 3.5f}, {false, 39, 0.95f}, {true, 2, 3.26f},
+      {true, 4, 0.71f},  {true, 5, 3.26f},   {true, 6, 3.26f},  {true, 7, 0.71f},   {true, 27, 3.26f},
+      {true, 28, 0.71f}, {true, 30, 0.71f},
   };
   for (const auto& c : cases) {
     showcasetest::FreshLaunch();
@@ -123,9 +123,10 @@ TEST_F(BirdsTest, NothingMovesWhileNotReadyButJumpersStillWriteTheirVelocity) {
   runner::Stats::isReady = false;
   runner::Stats::MovementVelocityFirstBird = 42.0f;
   runner::Stats::MovementVelocitySecondBird = 42.0f;
-  std::vector<engine::Component*> birds{
-      &MakeBird<runner::JumpFirst>("A", Course(0, 3)), &MakeBird<runner::JumpSecond>("B", Course(0, 3)),
-      &MakeBird<runner::AIMoveFirstBird>("C", Course(0, 3)), &MakeBird<runner::AIMoveSecondBird>("D", Course(0, 3))};
+  std::vector<engine::Component*> birds{&MakeBird<runner::JumpFirst>("A", Course(0, 3)),
+                                        &MakeBird<runner::JumpSecond>("B", Course(0, 3)),
+                                        &MakeBird<runner::AIMoveFirstBird>("C", Course(0, 3)),
+                                        &MakeBird<runner::AIMoveSecondBird>("D", Course(0, 3))};
   Frames(5);
   for (auto* bird : birds) {
     EXPECT_EQ(bird->transform().position(), Vector3{}) << bird->gameObject().name;
@@ -158,9 +159,11 @@ TEST_F(BirdsTest, TurnsByTheRatePlusHalfADegreeEachFrame) {
   auto& bird = MakeBird<runner::AIMoveFirstBird>("Bird", Course(0, 1));
   bird.WayPoints.front()->SetRotation(engine::Quaternion::Euler(0, 90, 0));
   Frames(1, 0.1f);  // 0.1 x 15 + 0.5
-  EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), bird.transform().rotation()), 2.0f, 1e-2f);
+  EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), bird.transform().rotation()), 2.0f,
+              1e-2f);
   Frames(1, 0.0f);  // a zero-length frame still turns by the half degree
-  EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), bird.transform().rotation()), 2.5f, 1e-2f);
+  EXPECT_NEAR(engine::Quaternion::Angle(engine::Quaternion::identity(), bird.transform().rotation()), 2.5f,
+              1e-2f);
 }
 
 TEST_F(BirdsTest, EachKPressGivesOneUpwardForceOf360ActingForOnePhysicsStep) {
@@ -230,7 +233,8 @@ TEST_F(BirdsTest, TheKJumpRisesTheSameAtAnyFrameRate) {
   const Case cases[] = {{1.0f / 30.0f, 0}, {1.0f / 144.0f, 0}, {1.0f / 20.0f, 0}, {1.0f / 144.0f, 7}};
   for (const Case& c : cases) {
     // The same physics steps at any frame rate: the same flight.
-    EXPECT_NEAR(KJumpRise(c.dt, c.longEvery), at60, 1e-4f) << 1.0f / c.dt << " fps, long every " << c.longEvery;
+    EXPECT_NEAR(KJumpRise(c.dt, c.longEvery), at60, 1e-4f)
+        << 1.0f / c.dt << " fps, long every " << c.longEvery;
   }
 }
 
@@ -252,8 +256,8 @@ struct ZoneCase {
 
 TEST_F(BirdsTest, JumpTriggerReactsToEveryZoneAndARjumpOnlyToJumpTags) {
   const ZoneCase cases[] = {
-      {false, "Untagged", true}, {false, "Prep", true},  {false, "Jump", true},
-      {true, "Jump", true},      {true, "Prep", false},  {true, "Untagged", false}, {true, "jump", false},
+      {false, "Untagged", true}, {false, "Prep", true},     {false, "Jump", true}, {true, "Jump", true},
+      {true, "Prep", false},     {true, "Untagged", false}, {true, "jump", false},
   };
   for (const auto& c : cases) {
     showcasetest::FreshLaunch();
@@ -275,7 +279,8 @@ TEST_F(BirdsTest, JumpTriggerReactsToEveryZoneAndARjumpOnlyToJumpTags) {
     EXPECT_FALSE(Played(animator, "Jump"));
     mover.transform().SetPosition({0.2f, 0, 0});
     Frames(1);
-    EXPECT_EQ(Played(animator, "Jump"), c.jumps) << (c.arJump ? "ARjump" : "JumpTrigger") << " / " << c.moverTag;
+    EXPECT_EQ(Played(animator, "Jump"), c.jumps)
+        << (c.arJump ? "ARjump" : "JumpTrigger") << " / " << c.moverTag;
     Frames(3);  // staying inside does not play it again
     EXPECT_EQ(PlayCount(animator, "Jump"), c.jumps ? 1 : 0);
   }
@@ -288,11 +293,11 @@ TEST_F(BirdsTest, AnimBirdControllerFiresOneTriggerPerOperation) {
   panel.ZumiBird = &animator;
   using Op = void (runner::AnimBirdController::*)();
   const std::pair<Op, const char*> ops[] = {
-      {&runner::AnimBirdController::PeaceOn, "PeaceOn"},   {&runner::AnimBirdController::PeaceOff, "PeaceOff"},
-      {&runner::AnimBirdController::DriveOn, "DriveOn"},   {&runner::AnimBirdController::DriveOff, "DriveOff"},
-      {&runner::AnimBirdController::JumpOn, "JumpOn"},     {&runner::AnimBirdController::JumpOff, "JumpOff"},
-      {&runner::AnimBirdController::CrashOn, "CrashOn"},   {&runner::AnimBirdController::CrashOff, "CrashOff"},
-      {&runner::AnimBirdController::TurnOn, "TurnOn"},     {&runner::AnimBirdController::TurnOff, "TurnOff"},
+      {&runner::AnimBirdController::PeaceOn, "PeaceOn"}, {&runner::AnimBirdController::PeaceOff, "PeaceOff"},
+      {&runner::AnimBirdController::DriveOn, "DriveOn"}, {&runner::AnimBirdController::DriveOff, "DriveOff"},
+      {&runner::AnimBirdController::JumpOn, "JumpOn"},   {&runner::AnimBirdController::JumpOff, "JumpOff"},
+      {&runner::AnimBirdController::CrashOn, "CrashOn"}, {&runner::AnimBirdController::CrashOff, "CrashOff"},
+      {&runner::AnimBirdController::TurnOn, "TurnOn"},   {&runner::AnimBirdController::TurnOff, "TurnOff"},
   };
   for (const auto& [op, trigger] : ops) {
     (panel.*op)();

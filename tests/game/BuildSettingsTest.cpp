@@ -73,16 +73,17 @@ TEST(BuildSettings, ReadsTheSettingsText) {
   EXPECT_FALSE(settings.developerKeys);
   EXPECT_DOUBLE_EQ(settings.callTimeoutSeconds, BuildSettings::kDefaultCallTimeoutSeconds);
 
-  const BuildSettings developer = BuildSettings::FromJson(R"({"developerKeys": true, "callTimeoutSeconds": 2.5})");
+  const BuildSettings developer =
+      BuildSettings::FromJson(R"({"developerKeys": true, "callTimeoutSeconds": 2.5})");
   EXPECT_TRUE(developer.developerKeys);
   EXPECT_DOUBLE_EQ(developer.callTimeoutSeconds, 2.5);
 }
 
 TEST(BuildSettings, RejectsBrokenSettings) {
-  for (std::string_view text : {"", "{", "[]", R"({"payloadKey": 5})", R"({"links": []})",
-                                R"({"links": {"VK": {"Anna": 1}}})", R"({"extra": -1e400})",
-                                R"({"developerKeys": 1})", R"({"callTimeoutSeconds": 0})",
-                                R"({"callTimeoutSeconds": "10"})", R"({"callTimeoutSeconds": -3})"}) {
+  for (std::string_view text :
+       {"", "{", "[]", R"({"payloadKey": 5})", R"({"links": []})", R"({"links": {"VK": {"Anna": 1}}})",
+        R"({"extra": -1e400})", R"({"developerKeys": 1})", R"({"callTimeoutSeconds": 0})",
+        R"({"callTimeoutSeconds": "10"})", R"({"callTimeoutSeconds": -3})"}) {
     EXPECT_THROW(BuildSettings::FromJson(text), BuildSettingsError) << text;
   }
   EXPECT_THROW(BuildSettings::FromFile("/nonexistent/zumi.json"), BuildSettingsError);

@@ -53,8 +53,8 @@ TEST_F(GameManagerTest, LaterLaunchConnectsAtOnceRegistersThenFetches) {
   };
   const std::vector<std::string> waitOrder = {"GetAccess", "GetChampionshipStatus"};
   EXPECT_EQ(only({"GetAccess", "GetChampionshipStatus"}), waitOrder);
-  const std::vector<std::string> fetchOrder = {"GetTop10Scores", "GetTime", "GetTimeForAttempts", "CheckWinner",
-                                               "GetAdsAttemps", "GetMaxAddsAttempts"};
+  const std::vector<std::string> fetchOrder = {"GetTop10Scores", "GetTime",       "GetTimeForAttempts",
+                                               "CheckWinner",    "GetAdsAttemps", "GetMaxAddsAttempts"};
   EXPECT_EQ(only({"GetTop10Scores", "GetTime", "GetTimeForAttempts", "CheckWinner", "GetAdsAttemps",
                   "GetMaxAddsAttempts"}),
             fetchOrder);
@@ -290,8 +290,8 @@ TEST_F(GameManagerTest, TickAtTheEndOfAPeriodRefreshesAndStartsFromZero) {
   gm->TimeForAttempts = 3000;
   Tick();
 
-  const std::vector<std::string> expected = {"GetTime", "GetRating", "CountUsers", "GetScore", "TOPScore",
-                                             "CheckWinner"};
+  const std::vector<std::string> expected = {"GetTime",  "GetRating", "CountUsers",
+                                             "GetScore", "TOPScore",  "CheckWinner"};
   EXPECT_EQ(hub.Methods(), expected);
   EXPECT_EQ(gm->time, 604800000u);
   EXPECT_EQ(ui->BestRatingInMenu->text, "140");

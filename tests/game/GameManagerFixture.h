@@ -157,7 +157,9 @@ class GameManagerTest : public ::testing::Test {
     Frames(1, dt);
     Settle();
   }
-  static void RunFor(float seconds, float dt = 0.1f) { Frames(static_cast<int>(std::lround(seconds / dt)), dt); }
+  static void RunFor(float seconds, float dt = 0.1f) {
+    Frames(static_cast<int>(std::lround(seconds / dt)), dt);
+  }
 
   // One tick of the rating timer, run on the main thread in the next frame.
   void Tick() {
@@ -205,17 +207,28 @@ class GameManagerTest : public ::testing::Test {
       engine::Animator* Ui::*field;
     };
     const PanelField panels[] = {
-        {"StartBack", &Ui::StartBack},       {"NewStartPanel", &Ui::NewStartPanel},
-        {"PrivetFirst", &Ui::PrivetFirst},   {"LanguagePanel", &Ui::LanguagePanel},
-        {"InfoPanel", &Ui::InfoPanel},       {"Rules", &Ui::Rules},
-        {"Top10Sheet", &Ui::Top10Sheet},     {"Attempts", &Ui::Attempts},
-        {"VideoPlayer", &Ui::VideoPlayer},   {"WrongVersionApp", &Ui::WrongVersionApp},
-        {"ServerIsOff", &Ui::ServerIsOff},   {"BlockCanvas", &Ui::BlockCanvas},
-        {"VictorineZone", &Ui::VictorineZone}, {"Timer", &Ui::Timer},
-        {"ScoreZone", &Ui::ScoreZone},       {"Result", &Ui::Result},
-        {"ResultRecord", &Ui::ResultRecord}, {"ResultRecordTop10", &Ui::ResultRecordTop10},
-        {"Ocenka", &Ui::Ocenka},             {"SendPobeda", &Ui::SendPobeda},
-        {"SendPobedaSecond", &Ui::SendPobedaSecond}, {"MainCamera", &Ui::MainCamera},
+        {"StartBack", &Ui::StartBack},
+        {"NewStartPanel", &Ui::NewStartPanel},
+        {"PrivetFirst", &Ui::PrivetFirst},
+        {"LanguagePanel", &Ui::LanguagePanel},
+        {"InfoPanel", &Ui::InfoPanel},
+        {"Rules", &Ui::Rules},
+        {"Top10Sheet", &Ui::Top10Sheet},
+        {"Attempts", &Ui::Attempts},
+        {"VideoPlayer", &Ui::VideoPlayer},
+        {"WrongVersionApp", &Ui::WrongVersionApp},
+        {"ServerIsOff", &Ui::ServerIsOff},
+        {"BlockCanvas", &Ui::BlockCanvas},
+        {"VictorineZone", &Ui::VictorineZone},
+        {"Timer", &Ui::Timer},
+        {"ScoreZone", &Ui::ScoreZone},
+        {"Result", &Ui::Result},
+        {"ResultRecord", &Ui::ResultRecord},
+        {"ResultRecordTop10", &Ui::ResultRecordTop10},
+        {"Ocenka", &Ui::Ocenka},
+        {"SendPobeda", &Ui::SendPobeda},
+        {"SendPobedaSecond", &Ui::SendPobedaSecond},
+        {"MainCamera", &Ui::MainCamera},
     };
     for (const auto& panel : panels) {
       ui->*panel.field = &child(panel.name).AddComponent<engine::Animator>();
@@ -237,12 +250,18 @@ class GameManagerTest : public ::testing::Test {
       engine::GameObject* Ui::*field;
     };
     const ObjectField objects[] = {
-        {"ZumiIdle", &Ui::ZumiIdle},       {"RunnerZumi", &Ui::RunnerZumi},
-        {"House", &Ui::House},             {"Spruces", &Ui::Spruces},
-        {"FirstVoprosTrigger", &Ui::FirstVoprosTrigger}, {"LoadServer", &Ui::LoadServer},
-        {"Oshibka", &Ui::Oshibka},         {"BedaSinternetom", &Ui::BedaSinternetom},
-        {"BedaSinternetom2", &Ui::BedaSinternetom2}, {"ButtonOfCLoseAdd", &Ui::ButtonOfCLoseAdd},
-        {"AttemtsOfAddObject", &Ui::AttemtsOfAddObject}, {"AttemtsOfAddObject2", &Ui::AttemtsOfAddObject2},
+        {"ZumiIdle", &Ui::ZumiIdle},
+        {"RunnerZumi", &Ui::RunnerZumi},
+        {"House", &Ui::House},
+        {"Spruces", &Ui::Spruces},
+        {"FirstVoprosTrigger", &Ui::FirstVoprosTrigger},
+        {"LoadServer", &Ui::LoadServer},
+        {"Oshibka", &Ui::Oshibka},
+        {"BedaSinternetom", &Ui::BedaSinternetom},
+        {"BedaSinternetom2", &Ui::BedaSinternetom2},
+        {"ButtonOfCLoseAdd", &Ui::ButtonOfCLoseAdd},
+        {"AttemtsOfAddObject", &Ui::AttemtsOfAddObject},
+        {"AttemtsOfAddObject2", &Ui::AttemtsOfAddObject2},
     };
     for (const auto& object : objects) {
       ui->*object.field = &child(object.name);

@@ -103,12 +103,13 @@ TEST_F(GameManagerRunEndTest, ResultPanelFollowsTheStoredFirstDeath) {
     int applause;
   };
   const Case cases[] = {
-      {0, true, "ResultRecord", 1, 1},  {2, true, "ResultRecord", 3, 1}, {2, false, "Result", 2, 0},
-      {3, false, "Ocenka", 4, 0},       {3, true, "Ocenka", 4, 0},       {4, true, "ResultRecord", 4, 1},
-      {4, false, "Result", 4, 0},       {7, true, nullptr, 7, 0},
+      {0, true, "ResultRecord", 1, 1}, {2, true, "ResultRecord", 3, 1}, {2, false, "Result", 2, 0},
+      {3, false, "Ocenka", 4, 0},      {3, true, "Ocenka", 4, 0},       {4, true, "ResultRecord", 4, 1},
+      {4, false, "Result", 4, 0},      {7, true, nullptr, 7, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "FirstDeath " << c.firstDeath << (c.record ? " record" : " no record"));
+    SCOPED_TRACE(testing::Message() << "FirstDeath " << c.firstDeath
+                                    << (c.record ? " record" : " no record"));
     engine::Engine::Reset();
     Prefs::OpenInMemory();
     Prefs::SetInt(GameManager::kFirstDeathKey, c.firstDeath);

@@ -15,7 +15,8 @@ using game::GameManager;
 using shared::Statistic;
 
 int MusicPlays(const engine::NullAudioBackend& audio) {
-  return audio.PlayCount(std::string(audio::clips::Game1)) + audio.PlayCount(std::string(audio::clips::Game2)) +
+  return audio.PlayCount(std::string(audio::clips::Game1)) +
+         audio.PlayCount(std::string(audio::clips::Game2)) +
          audio.PlayCount(std::string(audio::clips::Game3));
 }
 
@@ -25,11 +26,11 @@ TEST_F(GameManagerTest, CreationStoresTheAppVersionSubscribesOnceAndHandsOutRefe
   EXPECT_EQ(runner->QuizView, view);
   EXPECT_EQ(runner->SoundController, sound);
   EXPECT_EQ(view->Quiz, quizBank);
-  for (std::size_t count : {runner::Run::SoundOfDeath.Count(), runner::Run::Death.Count(),
-                            runner::Run::NewVopros.Count(), runner::Run::CheckArrived.Count(),
-                            runner::Run::ProvR.Count(), runner::Run::ProvL.Count(),
-                            localisation::LangSystem::StartRus.Count(), localisation::LangSystem::StartEng.Count(),
-                            ui->StartGame.Count(), ui->RestartGame.Count(), ui->BackToMenu.Count()}) {
+  for (std::size_t count :
+       {runner::Run::SoundOfDeath.Count(), runner::Run::Death.Count(), runner::Run::NewVopros.Count(),
+        runner::Run::CheckArrived.Count(), runner::Run::ProvR.Count(), runner::Run::ProvL.Count(),
+        localisation::LangSystem::StartRus.Count(), localisation::LangSystem::StartEng.Count(),
+        ui->StartGame.Count(), ui->RestartGame.Count(), ui->BackToMenu.Count()}) {
     EXPECT_EQ(count, 1u);
   }
   EXPECT_EQ(view->CorrectAnswer.Count(), 1u);
@@ -213,8 +214,8 @@ TEST_F(GameManagerTest, MillisecondCountsSplitTheCalendarFreeWay) {
     game::TimeParts parts;
   };
   const Case cases[] = {
-      {90061000, {1, 1, 1, 1}},   {0, {0, 0, 0, 0}},      {86399999, {0, 23, 59, 59}},
-      {2500, {0, 0, 0, 2}},       {-500, {0, 0, 0, 0}},   {4294967295LL, {49, 17, 2, 47}},
+      {90061000, {1, 1, 1, 1}}, {0, {0, 0, 0, 0}},    {86399999, {0, 23, 59, 59}},
+      {2500, {0, 0, 0, 2}},     {-500, {0, 0, 0, 0}}, {4294967295LL, {49, 17, 2, 47}},
   };
   for (const Case& c : cases) {
     const game::TimeParts got = GameManager::SplitMilliseconds(c.ms);

@@ -14,13 +14,11 @@ using localisation::LanguageScene2;
 
 class LangSceneTextsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Engine::Reset();
+  void SetUp() override { engine::Engine::Reset(); }
+  void TearDown() override { engine::Engine::Reset(); }
+  static engine::Text& Label(const char* name) {
+    return engine::GameObject::Create(name).AddComponent<engine::Text>();
   }
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
-  static engine::Text& Label(const char* name) { return engine::GameObject::Create(name).AddComponent<engine::Text>(); }
 };
 
 TEST_F(LangSceneTextsTest, TheRavadevoTextsFollowTheLanguageFlagInTheNextFrame) {

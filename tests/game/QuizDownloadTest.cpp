@@ -67,10 +67,21 @@ TEST(QuizParseVersion, ReadsDecimalIntegersWithSpaceAroundAndASign) {
     std::optional<int> version;
   };
   const Case cases[] = {
-      {"7", 7},           {" 7\n", 7},          {"\t12 ", 12},       {"-3", -3},
-      {"+4", 4},          {"0", 0},             {"2147483647", 2147483647},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"7.5", std::nullopt}, {"7 8", std::nullopt},
-      {"abc", std::nullopt}, {"2147483648", std::nullopt}, {"+-1", std::nullopt}, {"- 1", std::nullopt},
+      {"7", 7},
+      {" 7\n", 7},
+      {"\t12 ", 12},
+      {"-3", -3},
+      {"+4", 4},
+      {"0", 0},
+      {"2147483647", 2147483647},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"7.5", std::nullopt},
+      {"7 8", std::nullopt},
+      {"abc", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"+-1", std::nullopt},
+      {"- 1", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Quiz::ParseVersion(c.text), c.version) << '"' << c.text << '"';

@@ -26,7 +26,8 @@ inline Labels MakeLabels(engine::GameObject& parent) {
   Labels labels;
   labels.question = &engine::GameObject::Create("qText", parent).AddComponent<engine::Text>();
   for (int i = 0; i < 3; ++i) {
-    labels.answers.push_back(&engine::GameObject::Create("Answer" + std::to_string(i), parent).AddComponent<engine::Text>());
+    labels.answers.push_back(
+        &engine::GameObject::Create("Answer" + std::to_string(i), parent).AddComponent<engine::Text>());
   }
   return labels;
 }

@@ -34,8 +34,8 @@ constexpr std::string_view kTestKey = "00112233445566778899aabbccddeeff";
 std::string QuestionsJson(const std::vector<std::pair<std::string, int>>& items) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& [text, weight] : items) {
-    list.push_back({{"TextQuestion", text}, {"Answer", {text + " right", "wrong 1", "wrong 2"}},
-                    {"Weight", weight}});
+    list.push_back(
+        {{"TextQuestion", text}, {"Answer", {text + " right", "wrong 1", "wrong 2"}}, {"Weight", weight}});
   }
   return list.dump();
 }
@@ -149,7 +149,9 @@ TEST_F(QuizTest, AnUnreadableRussianSetFallsBackToEnglishAndIsLogged) {
   const std::function<void()> damages[] = {
       [] { engine::Prefs::DeleteKey("Questions"); },
       [] { engine::Prefs::SetString("Questions", "not*base64"); },
-      [this] { StoreRussian(QuestionsJson({{"x", 0}}), "ffeeddccbbaa99887766554433221100"); },
+      [this] {
+        StoreRussian(QuestionsJson({{"x", 0}}), "ffeeddccbbaa99887766554433221100");
+      },
       [this] { StoreRussian("[{\"TextQuestion\": "); },
       [this] { StoreRussian("{\"TextQuestion\": \"not a list\"}"); },
   };

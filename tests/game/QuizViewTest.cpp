@@ -38,9 +38,7 @@ class QuizViewTest : public ::testing::Test {
     rig.view->CorrectAnswer.Subscribe([this](float left) { rights.push_back(left); });
     rig.view->InCorrectAnswer.Subscribe([this] { ++wrongs; });
   }
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
   void RunFor(float seconds, float dt = 0.02f) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) engine::Engine::Tick(dt);
   }
@@ -71,7 +69,8 @@ TEST_F(QuizViewTest, TheShuffleDrawsEveryPartnerFromAllLabels) {
     std::vector<int> draws;
     for (int i = 0; i < 3; ++i) draws.push_back(engine::Random::Range(0, 3));
     std::vector<std::string> expected{"a", "b", "c"};
-    for (int i = 0; i < 3; ++i) std::swap(expected[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(draws[i])]);
+    for (int i = 0; i < 3; ++i)
+      std::swap(expected[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(draws[i])]);
 
     for (std::size_t i = 0; i < 3; ++i) rig.labels[i]->text = std::string(1, static_cast<char>('a' + i));
     engine::Random::Seed(seed);
@@ -100,12 +99,13 @@ TEST_F(QuizViewTest, ColoursFollowTheTapAndTheCheck) {
   struct Case {
     const char* name;
     std::optional<std::string> tap;  // the answer tapped, if any
-    void (*check)(QuizView&);  // what the runner calls at the check zone
+    void (*check)(QuizView&);        // what the runner calls at the check zone
     engine::Color rim, milan, turin, panel;
   };
   const Case cases[] = {
       {"right tap, then green", std::string("Рим"), [](QuizView& v) { v.SetColorGreen(); }, Green, S, S, S},
-      {"wrong tap, then red on it only", std::string("Милан"), [](QuizView& v) { v.SetColorRed(); }, S, Red, S, S},
+      {"wrong tap, then red on it only", std::string("Милан"), [](QuizView& v) { v.SetColorRed(); }, S, Red,
+       S, S},
       {"no tap, then the panel red", std::nullopt, [](QuizView& v) { v.RedText(); }, S, S, S, Red},
   };
   for (const Case& c : cases) {
@@ -167,11 +167,13 @@ TEST_F(QuizViewTest, ATapCountsTheTimeLeftWhenItWasMadeAtAnyFrameRate) {
     float dt;
     float readAfter;  // seconds of frames run before the tap is read
   };
-  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 1.2f},      {"30 fps", 1.0f / 30.0f, 1.2f + 1.0f / 60.0f},
-                        {"144 fps", 1.0f / 144.0f, 1.2f},    {"a long frame", 1.0f / 3.0f, 1.0f + 1.0f / 3.0f},
+  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 1.2f},
+                        {"30 fps", 1.0f / 30.0f, 1.2f + 1.0f / 60.0f},
+                        {"144 fps", 1.0f / 144.0f, 1.2f},
+                        {"a long frame", 1.0f / 3.0f, 1.0f + 1.0f / 3.0f},
                         {"read ahead", 1.0f / 60.0f, 1.0f}};
   const float expected = 14.0f - 1.2f;  // at speed 3 the clock runs at its own pace
-  engine::Engine::Tick(0.0f);            // the view starts, so its fixed steps run
+  engine::Engine::Tick(0.0f);           // the view starts, so its fixed steps run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rights.clear();

@@ -21,9 +21,7 @@ class RefreshButtonTest : public ::testing::Test {
     refresh->Timer->text = "Обновить";
     button->onClick += [this] { refresh->StartCooldawn(); };
   }
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::Engine::Tick(0.1f);
   }

@@ -52,14 +52,13 @@ class RunTest : public ::testing::Test {
     Run::NewVopros.Subscribe([this] {
       events.push_back(rig.AnyButtonInteractable() ? "NewVopros(buttons on)" : "NewVopros(buttons off)");
     });
-    Run::CheckArrived.Subscribe([this](float speed) { events.push_back("CheckArrived " + std::to_string(speed)); });
+    Run::CheckArrived.Subscribe(
+        [this](float speed) { events.push_back("CheckArrived " + std::to_string(speed)); });
     Run::ProvR.Subscribe([this] { events.push_back("ProvR"); });
     Run::ProvL.Subscribe([this] { events.push_back("ProvL"); });
     engine::Engine::Tick(1.0f / 60.0f);  // Start: the runner finds its parts and the first zone
   }
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
   void Answer(Mark mark) {
     rig.Show("Столица Италии?", {"Рим", "Милан", "Турин"});
@@ -112,8 +111,22 @@ TEST_F(RunTest, LeavingAZoneActsByItsTagAndTheAnswer) {
   const Case cases[] = {
       {"ProvR", Mark::Right, {"ProvR", three}, "ObstacleR", "Sounds/CorrectAnswer", true, false, true},
       {"ProvL", Mark::Right, {"ProvL", three}, "OBSTACLELEFT", "Sounds/CorrectAnswer", true, false, true},
-      {"ProvR", Mark::Wrong, {"SoundOfDeath", "Death"}, "Bad Finish", "Sounds/IncorrectAnswer", false, false, true},
-      {"ProvL", Mark::Wrong, {"SoundOfDeath", "Death"}, "Bad Finish", "Sounds/IncorrectAnswer", false, false, true},
+      {"ProvR",
+       Mark::Wrong,
+       {"SoundOfDeath", "Death"},
+       "Bad Finish",
+       "Sounds/IncorrectAnswer",
+       false,
+       false,
+       true},
+      {"ProvL",
+       Mark::Wrong,
+       {"SoundOfDeath", "Death"},
+       "Bad Finish",
+       "Sounds/IncorrectAnswer",
+       false,
+       false,
+       true},
       {"ProvR", Mark::None, {"SoundOfDeath", "Death"}, "Bad Finish", std::nullopt, true, false, true},
       {"ProvL", Mark::None, {"SoundOfDeath", "Death"}, "Bad Finish", std::nullopt, true, false, true},
       {"NewVopros", Mark::Right, {"NewVopros(buttons off)"}, "Ride", std::nullopt, true, true, false},

@@ -30,13 +30,13 @@ TEST(Score, AddsTimeTimesCoefficientAndCutsTheFraction) {
   };
   const Case cases[] = {
       {{{14.0f, 5.0f}}, 70},
-      {{{0.0f, 5.0f}}, 0},                   // the countdown ran out: nothing earned
-      {{{10.5f, 4.8f}}, 50},                 // 50.4
-      {{{10.5f, 4.8f}, {10.5f, 4.8f}}, 100}, // 100.8: fractions carry over
+      {{{0.0f, 5.0f}}, 0},                    // the countdown ran out: nothing earned
+      {{{10.5f, 4.8f}}, 50},                  // 50.4
+      {{{10.5f, 4.8f}, {10.5f, 4.8f}}, 100},  // 100.8: fractions carry over
       {{{99.99f, 1.0f}}, 99},
       {{{13.97f, 1.0f}}, 13},
       {{{0.3f, 1.0f}, {0.3f, 1.0f}, {0.3f, 1.0f}, {0.3f, 1.0f}}, 1},
-      {{{-2.5f, 1.0f}}, -2},                 // toward zero, not down
+      {{{-2.5f, 1.0f}}, -2},  // toward zero, not down
   };
   for (const Case& c : cases) {
     Score score;
@@ -67,12 +67,18 @@ TEST(RandomChislo, RangesByNumberOfDigits) {
     bool draws;
     int lowest, highest;
   };
-  const Case cases[] = {{-1, false, 0, 0},          {0, true, 9, 99},
-                        {1, true, 9, 99},           {2, true, 9, 999},
-                        {3, true, 99, 999},         {4, true, 999, 9999},
-                        {5, true, 9999, 99999},     {6, true, 99999, 999999},
-                        {7, true, 999999, 9999999}, {8, true, 9999999, 99999999},
-                        {9, true, 99999999, 999999999}, {10, false, 0, 0}};
+  const Case cases[] = {{-1, false, 0, 0},
+                        {0, true, 9, 99},
+                        {1, true, 9, 99},
+                        {2, true, 9, 999},
+                        {3, true, 99, 999},
+                        {4, true, 999, 9999},
+                        {5, true, 9999, 99999},
+                        {6, true, 99999, 999999},
+                        {7, true, 999999, 9999999},
+                        {8, true, 9999999, 99999999},
+                        {9, true, 99999999, 999999999},
+                        {10, false, 0, 0}};
   for (const Case& c : cases) {
     int lowest = 0, highest = 0;
     EXPECT_EQ(runner::RandomChislo::RangeFor(c.digits, lowest, highest), c.draws) << c.digits;

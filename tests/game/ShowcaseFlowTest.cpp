@@ -285,9 +285,10 @@ TEST_F(StartScreenTest, BinderHandsTheControllerItsCanvasGroupsAndPanelAnimators
   auto& ui = GameObject::Create("UIController").AddComponent<screens::UIController>();
   auto& binder = GameObject::Create("Binder").AddComponent<scenes::ScroptWithGamoobjects>();
   binder.UIController = &ui;
-  const char* animated[] = {"MainCamera", "VictorineZone", "ScoreZone", "StartBack", "Timer",
-                            "InfoPanel", "NewStartPanel", "Result", "ResultRecord", "ResultRecordTop10",
-                            "PrivetFirst", "Ocenka", "LanguagePanel", "SendPobeda"};
+  const char* animated[] = {"MainCamera",    "VictorineZone",     "ScoreZone",     "StartBack",
+                            "Timer",         "InfoPanel",         "NewStartPanel", "Result",
+                            "ResultRecord",  "ResultRecordTop10", "PrivetFirst",   "Ocenka",
+                            "LanguagePanel", "SendPobeda"};
   std::vector<engine::Animator*> animators;
   for (const char* name : animated) animators.push_back(&AnimatorOn(GameObject::Create(name)));
   auto group = [](const char* name) { return &GameObject::Create(name).AddComponent<engine::CanvasGroup>(); };
@@ -321,9 +322,10 @@ TEST_F(StartScreenTest, BinderHandsTheControllerItsCanvasGroupsAndPanelAnimators
   EXPECT_EQ(ui.CanvasScoreZone, score);
   EXPECT_EQ(ui.CanvasVictorineZone, victorine);
   EXPECT_EQ(ui.CanvasStartBack, startBack);
-  engine::Animator* const handed[] = {ui.MainCamera, ui.VictorineZone, ui.ScoreZone, ui.StartBack, ui.Timer,
-                                      ui.InfoPanel, ui.NewStartPanel, ui.Result, ui.ResultRecord,
-                                      ui.ResultRecordTop10, ui.PrivetFirst, ui.Ocenka, ui.LanguagePanel};
+  engine::Animator* const handed[] = {ui.MainCamera,   ui.VictorineZone,     ui.ScoreZone,     ui.StartBack,
+                                      ui.Timer,        ui.InfoPanel,         ui.NewStartPanel, ui.Result,
+                                      ui.ResultRecord, ui.ResultRecordTop10, ui.PrivetFirst,   ui.Ocenka,
+                                      ui.LanguagePanel};
   for (std::size_t i = 0; i < std::size(handed); ++i) EXPECT_EQ(handed[i], animators[i]) << animated[i];
   EXPECT_EQ(ui.SendPobeda, &ownSendPobeda);
 }

@@ -78,7 +78,8 @@ TEST_F(ContentLayoutTest, SceneZeroGetsSoundLanguageAndAnalyticsReadyToUse) {
   EXPECT_FALSE(localisation::LangSystem::lng.TapToPlay.empty());  // the shipped Russian file
 
   ASSERT_NE(analytics::FacebookManager::Instance, nullptr);
-  EXPECT_EQ(analytics::FacebookManager::Instance->gameObject().scene(), &engine::SceneManager::persistentScene());
+  EXPECT_EQ(analytics::FacebookManager::Instance->gameObject().scene(),
+            &engine::SceneManager::persistentScene());
 }
 
 TEST_F(ContentLayoutTest, ReloadingSceneZeroKeepsTheOneFacebookManager) {

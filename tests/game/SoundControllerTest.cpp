@@ -64,7 +64,8 @@ class SoundControllerTest : public ::testing::Test {
     sound.SoundOn = &engine::GameObject::Create("SoundOn");
     sound.SoundOff = &engine::GameObject::Create("SoundOff");
     for (std::size_t i = 0; i < SoundController::CanvasCount; ++i) {
-      sound.Canvases[i] = &engine::GameObject::Create("Canvas" + std::to_string(i)).AddComponent<engine::CanvasGroup>();
+      sound.Canvases[i] =
+          &engine::GameObject::Create("Canvas" + std::to_string(i)).AddComponent<engine::CanvasGroup>();
     }
     return sound;
   }
@@ -170,7 +171,8 @@ TEST_F(SoundControllerTest, EachGameTrackIsPickedAboutAThirdOfTheTimeAndRestarts
     ++picks[played->source];
     // Exactly one track sounds after each pick.
     int playing = 0;
-    for (auto* track : {sound.FIRSTGAME, sound.SECONDGAME, sound.THIRDGAME}) playing += track->isPlaying() ? 1 : 0;
+    for (auto* track : {sound.FIRSTGAME, sound.SECONDGAME, sound.THIRDGAME})
+      playing += track->isPlaying() ? 1 : 0;
     ASSERT_EQ(playing, 1);
   }
   ASSERT_EQ(picks.size(), 3u);
@@ -214,7 +216,7 @@ TEST_F(SoundControllerTest, TheLockOfASecondClickDoesNotExtendTheFirst) {
   for (int frame = 0; frame < 40; ++frame) engine::Engine::Tick(0.01f);  // 0.9 s after the first
   EXPECT_TRUE(allInteractable(false));
   for (int frame = 0; frame < 6; ++frame) engine::Engine::Tick(0.01f);  // 0.96 s after the first
-  EXPECT_TRUE(allInteractable(true));  // the first lock's end opens all 13
+  EXPECT_TRUE(allInteractable(true));                                   // the first lock's end opens all 13
   for (int frame = 0; frame < 60; ++frame) engine::Engine::Tick(0.01f);
   EXPECT_TRUE(allInteractable(true));
 }

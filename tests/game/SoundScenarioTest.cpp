@@ -58,7 +58,8 @@ class SoundScenarioTest : public ::testing::Test {
 
   int GameTracksPlaying() const {
     int playing = 0;
-    for (const auto* track : {sound->FIRSTGAME, sound->SECONDGAME, sound->THIRDGAME}) playing += track->isPlaying() ? 1 : 0;
+    for (const auto* track : {sound->FIRSTGAME, sound->SECONDGAME, sound->THIRDGAME})
+      playing += track->isPlaying() ? 1 : 0;
     return playing;
   }
 

@@ -38,9 +38,7 @@ class TrackTest : public ::testing::Test {
     }
     engine::Engine::Tick(0.0f);  // Start records the origins
   }
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
   static void RunFor(float seconds, float dt) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) engine::Engine::Tick(dt);
   }
@@ -58,8 +56,8 @@ TEST_F(TrackTest, TilesMoveAtOnePointTwoTimesTheSpeedWhileARunIsOn) {
     float speed;
     float unitsPerSecond;
   };
-  const Case cases[] = {{true, 3.0f, 3.6f}, {true, 9.0f, 10.8f}, {true, 0.0f, 0.0f}, {false, 3.0f, 0.0f},
-                        {false, 9.0f, 0.0f}};
+  const Case cases[] = {
+      {true, 3.0f, 3.6f}, {true, 9.0f, 10.8f}, {true, 0.0f, 0.0f}, {false, 3.0f, 0.0f}, {false, 9.0f, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "run " << c.run << " speed " << c.speed);
     SetUp();

@@ -22,9 +22,17 @@ TEST(NumberText, FloatsInGeneralFormatAndIntsInPlainDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, "0"},          {-0.0f, "0"},          {301.0f, "301"},         {51.45f, "51.45"},
-      {0.1f, "0.1"},        {-380.0f, "-380"},     {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"},
-      {2.5e-5f, "2.5E-05"}, {std::nanf(""), "NaN"}, {std::numeric_limits<float>::infinity(), "Infinity"},
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {301.0f, "301"},
+      {51.45f, "51.45"},
+      {0.1f, "0.1"},
+      {-380.0f, "-380"},
+      {1234567.0f, "1234567"},
+      {12345678.0f, "1.234568E+07"},
+      {2.5e-5f, "2.5E-05"},
+      {std::nanf(""), "NaN"},
+      {std::numeric_limits<float>::infinity(), "Infinity"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(screens::FloatText(c.value), c.text) << c.value;
@@ -151,9 +159,10 @@ TEST_F(UIControllerTest, AdAttemptOffer) {
 
 TEST_F(UIControllerTest, TopTenSheetTakesPlacesInOrderAndBlanksTheMissingOnes) {
   ui->SetScoreToTop10Sheet({900, 850.5f, 700, 600, 500, 400, 300, 200, 100, 50});
-  engine::Text* places[] = {ui->FirstPlaceScores,   ui->SecondPlaceScores, ui->ThirdPlaceScores, ui->FourthPlaceScores,
-                            ui->FivethPlaceScores,  ui->SixthPlaceScores,  ui->SeventhPlaceScores,
-                            ui->EightPlaceScores,   ui->NinethPlaceScores, ui->TenthPlaceScores};
+  engine::Text* places[] = {ui->FirstPlaceScores,   ui->SecondPlaceScores, ui->ThirdPlaceScores,
+                            ui->FourthPlaceScores,  ui->FivethPlaceScores, ui->SixthPlaceScores,
+                            ui->SeventhPlaceScores, ui->EightPlaceScores,  ui->NinethPlaceScores,
+                            ui->TenthPlaceScores};
   const char* expected[] = {"900", "850.5", "700", "600", "500", "400", "300", "200", "100", "50"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(TextOf(places[i]), expected[i]);

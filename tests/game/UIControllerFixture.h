@@ -73,9 +73,7 @@ class UIControllerTest : public ::testing::Test {
     ui->BackToMenu += [this] { ++backToMenus; };
   }
 
-  void TearDown() override {
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
   static void RunFor(float seconds) {
     const int frames = static_cast<int>(std::lround(seconds / kFrame));
@@ -100,7 +98,9 @@ class UIControllerTest : public ::testing::Test {
     }
     return n;
   }
-  static std::string TextOf(const engine::Text* label) { return label == nullptr ? "<missing>" : label->text; }
+  static std::string TextOf(const engine::Text* label) {
+    return label == nullptr ? "<missing>" : label->text;
+  }
 
   testsupport::FakeHubConnection hub;
   scenes::InterfaceLayout layout;

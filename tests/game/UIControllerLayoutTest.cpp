@@ -68,9 +68,12 @@ TEST_F(UIControllerTest, EveryFieldTheLayoutOwnsIsAnObjectOfItsName) {
     EXPECT_EQ(f.component->gameObject().name, f.name);
   }
   const std::pair<const char*, engine::GameObject*> objects[] = {
-      {"LoadServer", ui->LoadServer},           {"Oshibka", ui->Oshibka},
-      {"BedaSinternetom", ui->BedaSinternetom}, {"BedaSinternetom2", ui->BedaSinternetom2},
-      {"ButtonOfCLoseAdd", ui->ButtonOfCLoseAdd}, {"AttemtsOfAddObject", ui->AttemtsOfAddObject},
+      {"LoadServer", ui->LoadServer},
+      {"Oshibka", ui->Oshibka},
+      {"BedaSinternetom", ui->BedaSinternetom},
+      {"BedaSinternetom2", ui->BedaSinternetom2},
+      {"ButtonOfCLoseAdd", ui->ButtonOfCLoseAdd},
+      {"AttemtsOfAddObject", ui->AttemtsOfAddObject},
       {"AttemtsOfAddObject2", ui->AttemtsOfAddObject2},
   };
   for (const auto& [name, object] : objects) {
@@ -78,15 +81,40 @@ TEST_F(UIControllerTest, EveryFieldTheLayoutOwnsIsAnObjectOfItsName) {
     EXPECT_EQ(object->name, name);
   }
   // The display texts of the menu, results and top ten.
-  for (engine::Text* text :
-       {ui->RatingInMenu, ui->RatingInRestartMenu, ui->Temp, ui->PositionCountResult, ui->YourPlace,
-        ui->BestRatingInMenu, ui->BestRatingInRestartMenuResult, ui->BestRatingInRestartMenuResultRecord,
-        ui->ScoreRecordCount, ui->RecordInTOP10, ui->CurrentRatingInGame, ui->CurrentRatingInRestartMenuResult,
-        ui->DoHalyavnoyPizzaCountInMenu, ui->DoHalyavnoyPizzaCountResult, ui->DoHalyavnoyPizzaCountResultRecord,
-        ui->DoHalyavnoyPizzaCountInGame, ui->AtemmptsInMenu, ui->TimerToDayZ, ui->TimerToDayZInTopTen,
-        ui->timetoattemption, ui->BlaBlaBla, ui->AttemtsOfAddCount, ui->AttemtsOfAddCount2, ui->FirstPlaceScores,
-        ui->TenthPlaceScores, ui->PlaceInVictorineZOne, ui->VictorineScoreTablerText, ui->NameOfWinner,
-        ui->TownOfWinner, ui->NumberOfWinner, ui->Rules1, ui->Rules2, ui->RulesCount, ui->GoodButton}) {
+  for (engine::Text* text : {ui->RatingInMenu,
+                             ui->RatingInRestartMenu,
+                             ui->Temp,
+                             ui->PositionCountResult,
+                             ui->YourPlace,
+                             ui->BestRatingInMenu,
+                             ui->BestRatingInRestartMenuResult,
+                             ui->BestRatingInRestartMenuResultRecord,
+                             ui->ScoreRecordCount,
+                             ui->RecordInTOP10,
+                             ui->CurrentRatingInGame,
+                             ui->CurrentRatingInRestartMenuResult,
+                             ui->DoHalyavnoyPizzaCountInMenu,
+                             ui->DoHalyavnoyPizzaCountResult,
+                             ui->DoHalyavnoyPizzaCountResultRecord,
+                             ui->DoHalyavnoyPizzaCountInGame,
+                             ui->AtemmptsInMenu,
+                             ui->TimerToDayZ,
+                             ui->TimerToDayZInTopTen,
+                             ui->timetoattemption,
+                             ui->BlaBlaBla,
+                             ui->AttemtsOfAddCount,
+                             ui->AttemtsOfAddCount2,
+                             ui->FirstPlaceScores,
+                             ui->TenthPlaceScores,
+                             ui->PlaceInVictorineZOne,
+                             ui->VictorineScoreTablerText,
+                             ui->NameOfWinner,
+                             ui->TownOfWinner,
+                             ui->NumberOfWinner,
+                             ui->Rules1,
+                             ui->Rules2,
+                             ui->RulesCount,
+                             ui->GoodButton}) {
     ASSERT_NE(text, nullptr);
   }
   EXPECT_EQ(ui->MainCamera->gameObject().tag, "MainCamera");
@@ -106,8 +134,9 @@ TEST_F(UIControllerTest, ThirteenDistinctCanvasesForTheClickLock) {
 }
 
 TEST_F(UIControllerTest, PanelsStartHiddenExceptTheMenuBackdrop) {
-  for (const engine::Animator* panel : {ui->NewStartPanel, ui->PrivetFirst, ui->Top10Sheet, ui->Attempts,
-                                        ui->ScoreZone, ui->Result, ui->SendPobeda, ui->VideoPlayer, ui->BlockCanvas}) {
+  for (const engine::Animator* panel :
+       {ui->NewStartPanel, ui->PrivetFirst, ui->Top10Sheet, ui->Attempts, ui->ScoreZone, ui->Result,
+        ui->SendPobeda, ui->VideoPlayer, ui->BlockCanvas}) {
     EXPECT_TRUE(panel->IsInState("Hidden")) << panel->gameObject().name;
   }
   EXPECT_TRUE(ui->StartBack->IsInState("Shown"));

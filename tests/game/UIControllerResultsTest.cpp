@@ -26,7 +26,8 @@ TEST_F(UIControllerTest, QuizZoneScoreTableHasThreeMessages) {
   const Case cases[] = {
       {3, 500.0f, 11, 120, "11", "Attention",
        "Для получения бесплатной пиццы осталось заработать 380 очков."},
-      {3, 500.5f, 40, 0, "40", "Attention", "Для получения бесплатной пиццы осталось заработать 500.5 очков."},
+      {3, 500.5f, 40, 0, "40", "Attention",
+       "Для получения бесплатной пиццы осталось заработать 500.5 очков."},
       {4, 300.0f, 7, 120, "7", "Star", "Удерживайте позицию еще 4 дней, чтобы забрать бесплатную пиццу."},
       {4, 300.0f, 2, 300, "2", "Star", "Удерживайте позицию еще 4 дней, чтобы забрать бесплатную пиццу."},
       {5, 300.0f, 1, 120, "1", "Tprophy", "Вы лучший в заезде!!! Продержись еще 5 дней."},
@@ -102,7 +103,8 @@ TEST_F(UIControllerTest, WinnerFormPagesAndMarks) {
     EXPECT_EQ(Fired(ui->SendPobeda, mark), 1) << mark;
   }
   RunFor(0.1f);
-  auto* nameMark = engine::GameObject::Find(scenes::InterfaceNames::NameMark)->GetComponent<engine::Animator>();
+  auto* nameMark =
+      engine::GameObject::Find(scenes::InterfaceNames::NameMark)->GetComponent<engine::Animator>();
   EXPECT_EQ(nameMark->TriggerCount("on"), 1);
 
   // Entry page -> confirmation page with the values stored and echoed.

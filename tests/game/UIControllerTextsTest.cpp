@@ -38,11 +38,13 @@ TEST_F(UIControllerTest, TheTableHasSixtySixElementsEachNamedAsItsKey) {
     EXPECT_TRUE(keys.insert(slot.key).second) << slot.key;
     engine::Text* element = ui->*slot.element;
     ASSERT_NE(element, nullptr) << slot.key;
-    const std::string expectedName =
-        slot.key == "RatingForFreePizzaInStartPanel" ? "RatingForFreePizzaInStartText" : std::string(slot.key);
+    const std::string expectedName = slot.key == "RatingForFreePizzaInStartPanel"
+                                         ? "RatingForFreePizzaInStartText"
+                                         : std::string(slot.key);
     EXPECT_EQ(element->gameObject().name, expectedName);
   }
-  for (std::string_view unused : {"Menu", "AnswerTheQuestion", "Assemble", "IamGlad", "Rules", "RulesCount"}) {
+  for (std::string_view unused :
+       {"Menu", "AnswerTheQuestion", "Assemble", "IamGlad", "Rules", "RulesCount"}) {
     EXPECT_EQ(keys.count(unused), 0u) << unused;
   }
 }

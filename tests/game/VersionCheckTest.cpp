@@ -100,7 +100,8 @@ TEST_P(VersionReplyTest, TheReplyDecidesTheStart) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, VersionReplyTest,
     ::testing::Values(ReplyCase{"Same", 200, "3", false, true}, ReplyCase{"Newer", 200, "4", true, false},
-                      ReplyCase{"Older", 200, "2", false, true}, ReplyCase{"LineBreak", 200, "3\n", false, true},
+                      ReplyCase{"Older", 200, "2", false, true},
+                      ReplyCase{"LineBreak", 200, "3\n", false, true},
                       ReplyCase{"Padded", 200, " +4 \r\n", true, false},
                       ReplyCase{"NotANumber", 200, "<html>Bad gateway</html>", false, false},
                       ReplyCase{"Empty", 200, "", false, false},
@@ -166,11 +167,23 @@ TEST(VersionParseTest, AcceptsADecimalIntWithWhiteSpaceAndASign) {
     std::optional<int> value;
   };
   const Case cases[] = {
-      {"3", 3},          {"3\n", 3},         {"\t 12 \r\n", 12}, {"+4", 4},     {"-1", -1},
-      {"007", 7},        {"2147483647", 2147483647},             {"", std::nullopt},
-      {" ", std::nullopt}, {"3.0", std::nullopt}, {"3 4", std::nullopt}, {"+", std::nullopt},
-      {"+-3", std::nullopt}, {"0x10", std::nullopt}, {"2147483648", std::nullopt},
-      {"v3", std::nullopt},  {"3a", std::nullopt},
+      {"3", 3},
+      {"3\n", 3},
+      {"\t 12 \r\n", 12},
+      {"+4", 4},
+      {"-1", -1},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"3.0", std::nullopt},
+      {"3 4", std::nullopt},
+      {"+", std::nullopt},
+      {"+-3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"v3", std::nullopt},
+      {"3a", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(UIController::ParseVersion(c.text), c.value) << '"' << c.text << '"';
 }

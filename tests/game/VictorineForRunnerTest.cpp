@@ -40,7 +40,9 @@ class VictorineForRunnerTest : public showcasetest::ShowcaseTest {
     quiz.PRESSBUTTON = &GameObject::Create("PRESSBUTTON", root).AddComponent<engine::AudioSource>();
     return quiz;
   }
-  engine::NullAudioBackend& backend() { return dynamic_cast<engine::NullAudioBackend&>(engine::AudioBackend::Current()); }
+  engine::NullAudioBackend& backend() {
+    return dynamic_cast<engine::NullAudioBackend&>(engine::AudioBackend::Current());
+  }
 };
 
 TEST_F(VictorineForRunnerTest, StartsAtCreationWithEveryAnswerDealtOnce) {
@@ -76,7 +78,8 @@ TEST_F(VictorineForRunnerTest, RightAndWrongTapsBothRaiseTheSpeedWithTheirOwnSou
     const char* source;
     const char* clip;
   };
-  for (const Case c : {Case{true, "TRUE", "Sounds/CorrectAnswer"}, Case{false, "FALSE", "Sounds/IncorrectAnswer"}}) {
+  for (const Case c :
+       {Case{true, "TRUE", "Sounds/CorrectAnswer"}, Case{false, "FALSE", "Sounds/IncorrectAnswer"}}) {
     showcasetest::FreshLaunch();
     auto& quiz = Make();
     backend().Clear();
@@ -184,8 +187,8 @@ TEST_F(VictorineForRunnerTest, RunningHintFollowsTheRunnersHeightActivityAndSpee
     shared::Statistic::isGameStart = c.gameStart;
     shared::Statistic::Speed = c.speed;
     Frames(1);
-    EXPECT_EQ(hint.activeSelf(), c.hintAfter)
-        << "start " << c.gameStart << " height " << c.height << " active " << c.playerActive << " speed " << c.speed;
+    EXPECT_EQ(hint.activeSelf(), c.hintAfter) << "start " << c.gameStart << " height " << c.height
+                                              << " active " << c.playerActive << " speed " << c.speed;
   }
 }
 

@@ -171,8 +171,8 @@ TEST_F(VictorineTest, ASlowerFinishWithTheSameShareScoresHigher) {
 
 TEST(VictorineScore, ScoreTextAndShare) {
   const std::pair<float, const char*> shown[] = {
-      {0.0f, "0"},        {12.5f, "12.5"}, {15.121819f, "15.1"}, {12.0f, "12"},
-      {9.96f, "10"},      {0.04f, "0"},    {-0.4f, "-0.4"},      {1e30f, "1e+30"},
+      {0.0f, "0"},   {12.5f, "12.5"}, {15.121819f, "15.1"}, {12.0f, "12"},
+      {9.96f, "10"}, {0.04f, "0"},    {-0.4f, "-0.4"},      {1e30f, "1e+30"},
   };
   for (const auto& [score, text] : shown) EXPECT_EQ(quiz::Victorine::ScoreText(score), text) << score;
   EXPECT_FLOAT_EQ(quiz::Victorine::RaceScore(10.0f, 0.0f, 0.0f), 0.0f);

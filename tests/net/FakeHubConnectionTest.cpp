@@ -148,7 +148,8 @@ TEST(FakeHttpClientTest, ScriptedAnswersAndRecordedRequests) {
   EXPECT_TRUE(http.CompleteHeld("http://h/slow", testsupport::HttpOk("late")));
   ASSERT_TRUE(AwaitFuture(slow));
   EXPECT_EQ(slow.Value().text, "late");
-  EXPECT_EQ(http.Requests(), (std::vector<std::string>{"http://h/v", "http://h/down", "http://h/none", "http://h/slow"}));
+  EXPECT_EQ(http.Requests(),
+            (std::vector<std::string>{"http://h/v", "http://h/down", "http://h/none", "http://h/slow"}));
 }
 
 }  // namespace

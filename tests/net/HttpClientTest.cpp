@@ -10,8 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using nettest::LoopbackPeer;
-using testsupport::AwaitFuture;
 using ::testing::HasSubstr;
+using testsupport::AwaitFuture;
 
 net::HttpResponse Fetch(net::HttpGetter& client, const std::string& url) {
   auto future = client.Get(url);
@@ -120,7 +120,8 @@ TEST(HttpClientTlsTest, HttpsWithATrustedCertificateAndWithout) {
   EXPECT_EQ(response.text, "1.0.4");
 
   // The same server by name: the certificate names localhost too.
-  const auto byName = Fetch(client, "https://localhost:" + std::to_string(server.Port()) + "/weatherforecast/versionofapp");
+  const auto byName =
+      Fetch(client, "https://localhost:" + std::to_string(server.Port()) + "/weatherforecast/versionofapp");
   EXPECT_FALSE(byName.isNetworkError) << byName.error;
 
   net::HttpClient strict;

@@ -83,7 +83,8 @@ TEST(ResultAsTest, ConvertsValues) {
   EXPECT_EQ(net::ResultAs<std::uint32_t>("M", json::parse("4294967000")), 4294967000u);
   EXPECT_FLOAT_EQ(net::ResultAs<float>("M", json::parse("3")), 3.0f);
   EXPECT_FLOAT_EQ(net::ResultAs<float>("M", json::parse("0.25")), 0.25f);
-  EXPECT_EQ(net::ResultAs<std::string>("M", json::parse(R"("Привет \ud83d\ude00")")), "Привет \xF0\x9F\x98\x80");
+  EXPECT_EQ(net::ResultAs<std::string>("M", json::parse(R"("Привет \ud83d\ude00")")),
+            "Привет \xF0\x9F\x98\x80");
   EXPECT_EQ(net::ResultAs<std::vector<float>>("M", json::parse("[10, 9.5, 0]")),
             (std::vector<float>{10.0f, 9.5f, 0.0f}));
 }

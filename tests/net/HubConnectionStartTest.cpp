@@ -18,9 +18,9 @@ using net::HubConnectionState;
 using nettest::HubConnectionTest;
 using nettest::LoopbackPeer;
 using nlohmann::json;
-using testsupport::AwaitFuture;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testsupport::AwaitFuture;
 
 struct StartFailureCase {
   const char* name;
@@ -59,27 +59,31 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailureCase{"Created", 201, kGoodNegotiate, nullptr,
                          "Unexpected status code returned from negotiate '201'"},
         StartFailureCase{"ErrorBody", 200, {{"error", "Negotiate refused."}}, nullptr, "Negotiate refused."},
-        StartFailureCase{"NoWebSockets",
-                         200,
-                         {{"negotiateVersion", 1},
-                          {"connectionId", "c"},
-                          {"connectionToken", "t"},
-                          {"availableTransports", {{{"transport", "LongPolling"}, {"transferFormats", {"Text"}}}}}},
-                         nullptr,
-                         "None of the transports supported by the client are supported by the server."},
-        StartFailureCase{"HandshakeError", 200, kGoodNegotiate, "{\"error\":\"The protocol 'json' is not supported.\"}\x1e",
+        StartFailureCase{
+            "NoWebSockets",
+            200,
+            {{"negotiateVersion", 1},
+             {"connectionId", "c"},
+             {"connectionToken", "t"},
+             {"availableTransports", {{{"transport", "LongPolling"}, {"transferFormats", {"Text"}}}}}},
+            nullptr,
+            "None of the transports supported by the client are supported by the server."},
+        StartFailureCase{"HandshakeError", 200, kGoodNegotiate,
+                         "{\"error\":\"The protocol 'json' is not supported.\"}\x1e",
                          "Server returned handshake error: The protocol 'json' is not supported."},
         StartFailureCase{"HandshakeWithType", 200, kGoodNegotiate, "{\"type\":6}\x1e",
                          "Expected a handshake response from the server."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HubConnectionTest, NegotiateWithoutTokenNamesTheProblem) {
-  peer.Route("/hub/negotiate", 200, json({{"negotiateVersion", 1}, {"availableTransports", json::array()}}).dump());
+  peer.Route("/hub/negotiate", 200,
+             json({{"negotiateVersion", 1}, {"availableTransports", json::array()}}).dump());
   EXPECT_THAT(StartHub(), HasSubstr("has no connection token"));
 }
 
 TEST_F(HubConnectionTest, NegotiateRedirectIsFollowedWithItsAccessToken) {
-  peer.Route("/hub/negotiate", 200, json({{"url", peer.BaseUrl() + "/other"}, {"accessToken", "a b"}}).dump());
+  peer.Route("/hub/negotiate", 200,
+             json({{"url", peer.BaseUrl() + "/other"}, {"accessToken", "a b"}}).dump());
   peer.RouteNegotiate("/other", "tok-2");
   Connect();
   const auto requests = peer.Requests();
@@ -100,9 +104,11 @@ TEST_F(HubConnectionTest, UnreachableServerFailsTheStart) {
     LoopbackPeer gone;
     closedPort = gone.Port();
   }
-  hub = std::make_unique<net::HubConnection>("http://127.0.0.1:" + std::to_string(closedPort) + "/hub", options);
-  EXPECT_THAT(StartHub(), StartsWith("Failed to complete negotiation with the server: Could not connect to 127.0.0.1:" +
-                                     std::to_string(closedPort)));
+  hub = std::make_unique<net::HubConnection>("http://127.0.0.1:" + std::to_string(closedPort) + "/hub",
+                                             options);
+  EXPECT_THAT(StartHub(),
+              StartsWith("Failed to complete negotiation with the server: Could not connect to 127.0.0.1:" +
+                         std::to_string(closedPort)));
   EXPECT_EQ(hub->State(), HubConnectionState::Disconnected);
 }
 
@@ -142,7 +148,8 @@ TEST(HubConnectionTlsTest, SecureHubWithATrustedCertificate) {
   net::HubConnection untrusted(peer.BaseUrl() + "/hello");
   auto refused = untrusted.Start();
   ASSERT_TRUE(AwaitFuture(refused));
-  EXPECT_THAT(refused.Error(), HasSubstr("TLS handshake with 127.0.0.1:" + std::to_string(peer.Port()) + " failed"));
+  EXPECT_THAT(refused.Error(),
+              HasSubstr("TLS handshake with 127.0.0.1:" + std::to_string(peer.Port()) + " failed"));
 }
 
 }  // namespace

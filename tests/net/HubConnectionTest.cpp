@@ -20,10 +20,10 @@ using net::HubConnectionState;
 using nettest::HubConnectionTest;
 using nettest::LoopbackPeer;
 using nlohmann::json;
-using testsupport::AwaitFuture;
-using testsupport::PumpUntil;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testsupport::AwaitFuture;
+using testsupport::PumpUntil;
 
 TEST_F(HubConnectionTest, StartNegotiatesOpensTheSocketWithTheTokenAndShakesHands) {
   EXPECT_EQ(Hub().State(), HubConnectionState::Disconnected);
@@ -76,7 +76,9 @@ TEST_F(HubConnectionTest, CompletionKinds) {
       {"result", {{"result", 5}}, false, 5},
       {"null result (void)", {{"result", nullptr}}, false, nullptr},
       {"no result (void)", json::object(), false, nullptr},
-      {"error", {{"error", "An unexpected error occurred invoking 'GetScore' on the server."}}, true,
+      {"error",
+       {{"error", "An unexpected error occurred invoking 'GetScore' on the server."}},
+       true,
        "An unexpected error occurred invoking 'GetScore' on the server."},
       {"empty error is no error", {{"error", ""}, {"result", 1}}, false, 1},
   };
@@ -278,7 +280,8 @@ TEST_F(HubConnectionTest, APlainHubNeverLoadsTheTrustedCertificates) {
 TEST_F(HubConnectionTest, ServerInvocationExpectingAnAnswerGetsAnError) {
   Connect();
   peer.Send({{"type", 1}, {"invocationId", "s1"}, {"target", "Notify"}, {"arguments", json::array()}});
-  EXPECT_EQ(peer.Next(), json({{"type", 3}, {"invocationId", "s1"}, {"error", "Client didn't provide a result."}}));
+  EXPECT_EQ(peer.Next(),
+            json({{"type", 3}, {"invocationId", "s1"}, {"error", "Client didn't provide a result."}}));
   EXPECT_EQ(Hub().State(), HubConnectionState::Connected);
 }
 

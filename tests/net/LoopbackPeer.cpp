@@ -121,8 +121,7 @@ asio::awaitable<void> LoopbackPeer::Impl::WriteLoop(std::shared_ptr<PeerSocket> 
       outgoing_.pop_front();
       co_await socket->Write(text);
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   writing_ = false;
 }
 
@@ -152,12 +151,13 @@ std::vector<std::string> LoopbackPeer::Requests() const {
 }
 
 void LoopbackPeer::RouteNegotiate(const std::string& hubPath, const std::string& token) {
-  Route(hubPath + "/negotiate", 200,
-        json{{"negotiateVersion", 1},
-             {"connectionId", "conn-" + token},
-             {"connectionToken", token},
-             {"availableTransports", {{{"transport", "WebSockets"}, {"transferFormats", {"Text", "Binary"}}}}}}
-            .dump());
+  Route(
+      hubPath + "/negotiate", 200,
+      json{{"negotiateVersion", 1},
+           {"connectionId", "conn-" + token},
+           {"connectionToken", token},
+           {"availableTransports", {{{"transport", "WebSockets"}, {"transferFormats", {"Text", "Binary"}}}}}}
+          .dump());
 }
 
 void LoopbackPeer::SetHandshakeAnswer(std::optional<std::string> raw) {
@@ -236,9 +236,10 @@ const PeerTls& TestCertificate() {
   static const PeerTls certificate = [] {
     const auto& dir = folder.path;
     PeerTls files{(dir / "cert.pem").string(), (dir / "key.pem").string()};
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
-                                " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
-                                files.keyFile + "' -out '" + files.certFile + "' >/dev/null 2>&1";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
+        " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
+        files.keyFile + "' -out '" + files.certFile + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
       return PeerTls{};
     }

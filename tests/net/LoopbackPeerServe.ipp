@@ -64,14 +64,12 @@ asio::awaitable<void> LoopbackPeer::Impl::Serve(Stream stream) {
         co_return;
       }
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 // The TLS socket, instantiated once in LoopbackPeerTlsSocket.cpp (its own unit:
 // the WebSocket over TLS is the largest piece of the peer).
-extern template asio::awaitable<void> LoopbackPeer::Impl::ServeSocket<PeerTlsStream, PeerRequest>(PeerTlsStream,
-                                                                                                   PeerRequest,
-                                                                                                   std::string);
+extern template asio::awaitable<void> LoopbackPeer::Impl::ServeSocket<PeerTlsStream, PeerRequest>(
+    PeerTlsStream, PeerRequest, std::string);
 
 }  // namespace nettest

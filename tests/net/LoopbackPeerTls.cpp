@@ -12,8 +12,7 @@ asio::awaitable<void> LoopbackPeer::Impl::ServeTls(beast::tcp_stream tcpStream) 
     beast::ssl_stream<beast::tcp_stream> stream(std::move(tcpStream), *tls_);
     co_await stream.async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
     co_await Serve(std::move(stream));
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 }  // namespace nettest

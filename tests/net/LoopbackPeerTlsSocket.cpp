@@ -7,7 +7,8 @@
 
 namespace nettest {
 
-template asio::awaitable<void> LoopbackPeer::Impl::ServeSocket<PeerTlsStream, PeerRequest>(PeerTlsStream, PeerRequest,
-                                                                                            std::string);
+template asio::awaitable<void> LoopbackPeer::Impl::ServeSocket<PeerTlsStream, PeerRequest>(PeerTlsStream,
+                                                                                           PeerRequest,
+                                                                                           std::string);
 
 }  // namespace nettest

@@ -18,10 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 using net::HubConnectionState;
 using nlohmann::json;
+using ::testing::HasSubstr;
 using testsupport::AwaitFuture;
 using testsupport::ServerProcess;
 using testsupport::TempFolder;
-using ::testing::HasSubstr;
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 
@@ -29,7 +29,9 @@ constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 class RealServer {
  public:
   explicit RealServer(const json& rules) {
-    json settings = {{"listen", "127.0.0.1:0"}, {"database", (folder_ / "rating.db").string()}, {"payloadKey", kKey},
+    json settings = {{"listen", "127.0.0.1:0"},
+                     {"database", (folder_ / "rating.db").string()},
+                     {"payloadKey", kKey},
                      // these tests give scores without playing a run
                      {"plausibility", {{"enabled", false}}}};
     settings.update(rules);
@@ -107,9 +109,10 @@ std::string PlayerJson(const std::string& guid, float score, const char* name = 
 std::string CheckValue(int score) { return wire::EncryptString(kKey, std::to_string(score)); }
 
 TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
-  RealServer server(json{{"tournament", {{"start", "2020-01-06T00:00:00Z"}, {"periodSeconds", 4}, {"ratingOpen", true}}},
-                     {"attempts", {{"max", 5}, {"initial", 5}, {"refillSeconds", 3}}},
-                     {"adAttempts", {{"perDay", 2}, {"max", 2}, {"daySeconds", 86400}}}});
+  RealServer server(
+      json{{"tournament", {{"start", "2020-01-06T00:00:00Z"}, {"periodSeconds", 4}, {"ratingOpen", true}}},
+           {"attempts", {{"max", 5}, {"initial", 5}, {"refillSeconds", 3}}},
+           {"adAttempts", {{"perDay", 2}, {"max", 2}, {"daySeconds", 86400}}}});
   ASSERT_NE(server.Base(), "") << "zumi-server did not start";
   Connect(server.HubUrl());
 
@@ -157,7 +160,7 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   EXPECT_GT(wait, 0);
   EXPECT_LE(wait, 3000);
   const std::int32_t refilled = PollUntil<std::int32_t>([&] { return Call<std::int32_t>("GetAttemps", u); },
-                                                         [](const std::int32_t& n) { return n > 0; }, 15s);
+                                                        [](const std::int32_t& n) { return n > 0; }, 15s);
   EXPECT_GE(refilled, 1);
 
   // Scores within one rating period: start right after a period begins.
@@ -169,8 +172,10 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   }
   const std::string u120 = PlayerJson("5f0c1a5e-8d2b-4c7e-9b1a-2f3d4e5a6b7c", 120);
   const std::string v50 = PlayerJson("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", 50, "Other");
-  EXPECT_THAT(Refusal("SetScore", u120, CheckValue(999)), HasSubstr("The score does not match its check value."));
-  EXPECT_THAT(Refusal("SetScore", u120, std::string("not base64!")), HasSubstr("does not match its check value"));
+  EXPECT_THAT(Refusal("SetScore", u120, CheckValue(999)),
+              HasSubstr("The score does not match its check value."));
+  EXPECT_THAT(Refusal("SetScore", u120, std::string("not base64!")),
+              HasSubstr("does not match its check value"));
   Call<void>("SetScore", u120, CheckValue(120));
   EXPECT_FLOAT_EQ(Call<float>("TOPScore"), 0.0f);  // everybody at zero so far
   Call<void>("SetScore", v50, CheckValue(50));
@@ -197,8 +202,8 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   EXPECT_EQ(Call<std::vector<float>>("GetTop10Scores"), std::vector<float>(10, 0.0f));
 
   // The claim.
-  const std::string claim = wire::WinnerJson("5f0c1a5e-8d2b-4c7e-9b1a-2f3d4e5a6b7c", "Иван", "Казань",
-                                                      "+79001234567");
+  const std::string claim =
+      wire::WinnerJson("5f0c1a5e-8d2b-4c7e-9b1a-2f3d4e5a6b7c", "Иван", "Казань", "+79001234567");
   Call<void>("SetWinner", claim);
   EXPECT_FALSE(Call<bool>("CheckWinner", u));
   EXPECT_THAT(Refusal("SetWinner", claim), HasSubstr("There is no prize to claim"));

@@ -150,10 +150,8 @@ TEST_F(ConnectionRealServerTest, LaunchPlayScoreAndComeHome) {
   EXPECT_EQ(Ui().PositionCountResult->text, "1");
   ASSERT_TRUE(RunUntil([] { return !Statistic::isGameStart; }));
   EXPECT_EQ(GameManager::Attempts, 4);
-  EXPECT_EQ(engine::Prefs::GetInt(GameManager::kFirstDeathKey), RecordPanels() == 1 &&
-                                                                        Ui().ResultRecord->TriggerCount("on") == 1
-                                                                    ? 1
-                                                                    : 0);
+  EXPECT_EQ(engine::Prefs::GetInt(GameManager::kFirstDeathKey),
+            RecordPanels() == 1 && Ui().ResultRecord->TriggerCount("on") == 1 ? 1 : 0);
 
   // Home: the menu again, with the server's place.
   ASSERT_TRUE(scene_->WaitForResults());
@@ -212,7 +210,8 @@ TEST_F(ConnectionRealServerTest, ARunThatEndsOfflineCountsOnceAfterTheNextLaunch
   // The next launch: the same phone, a new scene; the server knows of 40.
   engine::Engine::Reset();  // the old process ends; the phone's preferences stay
   Load();
-  ASSERT_TRUE(RunUntil([&] { return Game().chikibamboni && engine::Prefs::GetInt(GameManager::kUnsentScoreKey) == 0; }));
+  ASSERT_TRUE(RunUntil(
+      [&] { return Game().chikibamboni && engine::Prefs::GetInt(GameManager::kUnsentScoreKey) == 0; }));
   EXPECT_EQ(serverTotal(), 120);
   EXPECT_EQ(engine::Prefs::GetInt(GameManager::kAllScoreKey), 120);
   playRun(10.0f, false);

@@ -36,7 +36,9 @@ class ConnectionScenarioTest : public ::testing::Test {
     scene.gameManager()->tickInterval = std::chrono::hours(24);
   }
   screens::UIController& Ui() const { return *scene.uiController(); }
-  int NoticeShown() const { return Ui().BedaSinternetom->GetComponent<engine::Animator>()->TriggerCount("on"); }
+  int NoticeShown() const {
+    return Ui().BedaSinternetom->GetComponent<engine::Animator>()->TriggerCount("on");
+  }
 
   SceneFixture scene;
 };
@@ -208,8 +210,9 @@ TEST_F(ConnectionScenarioTest, TheLostConnectionMarkerCoversNoTextOfTheRunOrTheM
   scene.RunFor(1.0f);
   ASSERT_TRUE(Ui().BedaSinternetom2->activeInHierarchy());
   const engine::Rect marker = rectOf("BedaSinternetom2");
-  for (const std::string_view covered : std::initializer_list<std::string_view>{"CurrentRatingInGame", "DoHalyavnoyPizzaCountInGame", "VictorineScoreTablerText",
-                                         "PlaceInVictorineZOne", "Playandwinpizza", InterfaceNames::MoreButton}) {
+  for (const std::string_view covered : std::initializer_list<std::string_view>{
+           "CurrentRatingInGame", "DoHalyavnoyPizzaCountInGame", "VictorineScoreTablerText",
+           "PlaceInVictorineZOne", "Playandwinpizza", InterfaceNames::MoreButton}) {
     SCOPED_TRACE(covered);
     EXPECT_FALSE(overlap(marker, rectOf(covered)));
   }

@@ -150,7 +150,8 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
     const char* what;
     float gap;  // seconds between the two presses
   };
-  for (const Press press : {Press{"same frame", 0.0f}, Press{"next frame", 1.0f / 60}, Press{"after the click lock", 0.3f}}) {
+  for (const Press press :
+       {Press{"same frame", 0.0f}, Press{"next frame", 1.0f / 60}, Press{"after the click lock", 0.3f}}) {
     SCOPED_TRACE(press.what);
     const auto spent = scene.hub.CountOf("ReduceAttempt");
     ASSERT_TRUE(scene.Tap(N::PlayButton));
@@ -163,7 +164,8 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
     // The run ends; the restart pressed twice starts one run.
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil([this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
+    ASSERT_TRUE(scene.RunUntil(
+        [this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
     ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     const auto beforeRestart = scene.hub.CountOf("ReduceAttempt");
@@ -177,7 +179,8 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
     // Home for the next case.
     ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
     ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil([this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
+    ASSERT_TRUE(scene.RunUntil(
+        [this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
     ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     ASSERT_TRUE(scene.Tap(N::HomeButton));
@@ -198,7 +201,8 @@ TEST_F(FlowGuardsScenarioTest, NothingOfTheMenuOrTheResultsCanBePressedWhileASta
   // answer starts nothing.
   scene.RunFor(screens::UIController::VersionCheckSeconds);
   EXPECT_TRUE(scene.IsTappable(N::PlayButton));
-  ASSERT_TRUE(scene.http.CompleteHeld(scene.WebUrl("/weatherforecast/versionofapp"), testsupport::HttpOk("3")));
+  ASSERT_TRUE(
+      scene.http.CompleteHeld(scene.WebUrl("/weatherforecast/versionofapp"), testsupport::HttpOk("3")));
   scene.http.Respond(scene.WebUrl("/weatherforecast/versionofapp"), 200, "3");
   RunWatchingForAHiddenRun(2.0f);
   EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 0u);

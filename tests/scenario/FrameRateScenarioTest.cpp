@@ -53,10 +53,10 @@ struct Outcome {
   int questions = 0;
   std::vector<std::string> states;  // the runner's animation states, in order
   int deaths = 0;
-  int score = -1;       // at the crash
-  float points = 0;     // time left x coefficient of each right answer, before the cut
-  int bestScore = -1;   // stored by the run end
-  int setScores = 0;    // scores sent to the server
+  int score = -1;      // at the crash
+  float points = 0;    // time left x coefficient of each right answer, before the cut
+  int bestScore = -1;  // stored by the run end
+  int setScores = 0;   // scores sent to the server
   int longFrames = 0;
   int longFramesAtACheck = 0;  // each carried a check zone farther than zone and runner overlap
 
@@ -86,8 +86,8 @@ Outcome PlayRun(const Frames& frames, const std::vector<Answer>& answers) {
   scene.PrepareLaterLaunch();
   scene.Load();
   const float dt = frames.dt;
-  EXPECT_TRUE(scene.RunUntil([&] { return scene.gameManager() != nullptr && scene.gameManager()->chikibamboni; },
-                             5.0f, dt));
+  EXPECT_TRUE(scene.RunUntil(
+      [&] { return scene.gameManager() != nullptr && scene.gameManager()->chikibamboni; }, 5.0f, dt));
   EXPECT_TRUE(scene.Tap(scenes::InterfaceNames::PlayButton));
   EXPECT_TRUE(scene.RunUntil([] { return Statistic::isGameStart && Statistic::Speed > 0.0f; }, 5.0f, dt));
 
@@ -103,8 +103,8 @@ Outcome PlayRun(const Frames& frames, const std::vector<Answer>& answers) {
     outcome.score = scene.gameManager()->GameScore.GetTotalScore();
   });
 
-  int seen = 0;       // questions the player has seen
-  int answered = 0;   // answers given (or let go)
+  int seen = 0;      // questions the player has seen
+  int answered = 0;  // answers given (or let go)
   const double limit = engine::Time::timeAsDouble() + 120.0;
   for (int frame = 1; outcome.deaths == 0 && engine::Time::timeAsDouble() < limit; ++frame) {
     if (outcome.questions > seen) {
@@ -162,7 +162,8 @@ const Frames kFrameRates[] = {
     {"60 fps with a long frame over every tap", 1.0f / 60.0f, 0, false, true},
 };
 
-void ExpectTheSameAtEveryFrameRate(const std::vector<Answer>& answers, const std::vector<std::string>& states) {
+void ExpectTheSameAtEveryFrameRate(const std::vector<Answer>& answers,
+                                   const std::vector<std::string>& states) {
   const Outcome at60 = PlayRun({"60 fps", 1.0f / 60.0f, 0, false}, answers);
   EXPECT_EQ(at60.states, states) << at60.Describe();
   EXPECT_EQ(at60.deaths, 1);

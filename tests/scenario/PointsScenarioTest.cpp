@@ -47,13 +47,14 @@ class PointsScenarioTest : public ::testing::Test {
     scene.hub.Respond("SetScore", [this](const nlohmann::json& arguments) {
       const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
       const int score = static_cast<int>(user.at("Score").get<float>());
-      const std::string check =
-          wire::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
+      const std::string check = wire::DecryptString(shared::BuildSettings::Current().payloadKey,
+                                                    arguments.at(1).get<std::string>());
       if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
       serverTotal = std::max(serverTotal, score);
       return FakeHubConnection::Reply::Void();
     });
-    scene.hub.Respond("GetScore", [this](const nlohmann::json&) { return FakeHubConnection::Reply::Value(serverTotal); });
+    scene.hub.Respond("GetScore",
+                      [this](const nlohmann::json&) { return FakeHubConnection::Reply::Value(serverTotal); });
   }
 
   void Launch() {
@@ -181,10 +182,10 @@ TEST_F(PointsScenarioTest, APeriodsEndWipesOnceAndARunAcrossItCountsInTheNewPeri
   EXPECT_EQ(serverTotal, 30);
   scene.hub.Answer("GetTime", 86400000u);
   PlayRun(25.0f, [this] {
-    Tick();  // 1000 left
-    Tick();  // 0
+    Tick();           // 1000 left
+    Tick();           // 0
     serverTotal = 0;  // the server's new period
-    Tick();  // the period's end: the phone starts from zero too
+    Tick();           // the period's end: the phone starts from zero too
     Tick();
   });
   // The first fetch, the first run's end so near the countdown's end, one period end.

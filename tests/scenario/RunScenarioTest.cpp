@@ -101,7 +101,8 @@ TEST_F(RunScenarioTest, ThreeRightAnswersThenAWrongOne) {
   ASSERT_TRUE(StepUntil([&] { return deathFrame != 0; }, 10.0f));
 
   EXPECT_EQ(speeds, (std::vector<float>{3, 9, 3, 9, 3, 9, 3, 9, 0}));
-  EXPECT_EQ(PlayedStates(), (std::vector<std::string>{"ObstacleR", "OBSTACLELEFT", "ObstacleR", "Bad Finish"}));
+  EXPECT_EQ(PlayedStates(),
+            (std::vector<std::string>{"ObstacleR", "OBSTACLELEFT", "ObstacleR", "Bad Finish"}));
   EXPECT_EQ(scoreAtDeath, static_cast<int>(expectedScore));
   EXPECT_GT(scoreAtDeath, 0);
   EXPECT_EQ(order, (std::vector<std::string>{"SoundOfDeath", "Death"}));

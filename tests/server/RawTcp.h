@@ -9,29 +9,29 @@
 namespace servertest {
 
 class RawTcp {
-public:
-    // Connects to 127.0.0.1:port; `receiveBuffer` > 0 shrinks the socket's receive buffer first.
-    explicit RawTcp(uint16_t port, int receiveBuffer = 0);
-    ~RawTcp();
-    RawTcp(const RawTcp&) = delete;
-    RawTcp& operator=(const RawTcp&) = delete;
+ public:
+  // Connects to 127.0.0.1:port; `receiveBuffer` > 0 shrinks the socket's receive buffer first.
+  explicit RawTcp(uint16_t port, int receiveBuffer = 0);
+  ~RawTcp();
+  RawTcp(const RawTcp&) = delete;
+  RawTcp& operator=(const RawTcp&) = delete;
 
-    bool Connected() const { return fd_ >= 0; }
-    // False once the peer has closed or reset the connection.
-    bool Send(const std::string& bytes);
-    // Whatever arrives within `limit`, until the peer closes or `limit` passes.
-    std::string ReadAll(std::chrono::milliseconds limit);
-    // True when the peer closed (or reset) the connection within `limit`, reading and
-    // discarding what comes before.
-    bool WaitClosed(std::chrono::milliseconds limit);
+  bool Connected() const { return fd_ >= 0; }
+  // False once the peer has closed or reset the connection.
+  bool Send(const std::string& bytes);
+  // Whatever arrives within `limit`, until the peer closes or `limit` passes.
+  std::string ReadAll(std::chrono::milliseconds limit);
+  // True when the peer closed (or reset) the connection within `limit`, reading and
+  // discarding what comes before.
+  bool WaitClosed(std::chrono::milliseconds limit);
 
-    // Upgrades to a hub WebSocket at /hello and shakes hands; false when refused.
-    bool OpenHub();
-    // One masked client text frame.
-    static std::string Frame(const std::string& text);
+  // Upgrades to a hub WebSocket at /hello and shakes hands; false when refused.
+  bool OpenHub();
+  // One masked client text frame.
+  static std::string Frame(const std::string& text);
 
-private:
-    int fd_ = -1;
+ private:
+  int fd_ = -1;
 };
 
 }  // namespace servertest

@@ -28,7 +28,8 @@ inline bool PumpUntil(const std::function<bool()>& done,
 // Pumps until the future is complete and its completion has been delivered on
 // the main thread (so awaiting flows and OnComplete callbacks have run).
 template <class T>
-bool AwaitFuture(const engine::Future<T>& future, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool AwaitFuture(const engine::Future<T>& future,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   if (!PumpUntil([&] { return future.IsReady(); }, limit)) {
     return false;
   }

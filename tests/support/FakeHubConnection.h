@@ -46,12 +46,18 @@ class FakeHubConnection : public net::HubClient {
 
   // ---- answers, per method ----
   // One-shot replies are used first, oldest first; then the standing reply.
-  void Answer(const std::string& method, nlohmann::json result) { Script(method, Reply::Value(std::move(result))); }
+  void Answer(const std::string& method, nlohmann::json result) {
+    Script(method, Reply::Value(std::move(result)));
+  }
   void AnswerOnce(const std::string& method, nlohmann::json result) {
     ScriptOnce(method, Reply::Value(std::move(result)));
   }
-  void FailWith(const std::string& method, std::string error) { Script(method, Reply::Error(std::move(error))); }
-  void FailOnce(const std::string& method, std::string error) { ScriptOnce(method, Reply::Error(std::move(error))); }
+  void FailWith(const std::string& method, std::string error) {
+    Script(method, Reply::Error(std::move(error)));
+  }
+  void FailOnce(const std::string& method, std::string error) {
+    ScriptOnce(method, Reply::Error(std::move(error)));
+  }
   void Hold(const std::string& method) { Script(method, Reply::Hold()); }
   void HoldOnce(const std::string& method) { ScriptOnce(method, Reply::Hold()); }
   void Script(const std::string& method, Reply reply);

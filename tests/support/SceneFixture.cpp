@@ -94,7 +94,8 @@ bool SceneFixture::OpenMenu(float maxSeconds) {
 
 bool SceneFixture::StartRun(float maxSeconds) {
   if (!Tap(scenes::InterfaceNames::PlayButton)) return false;
-  return RunUntil([] { return shared::Statistic::isGameStart && shared::Statistic::Speed > 0.0f; }, maxSeconds);
+  return RunUntil([] { return shared::Statistic::isGameStart && shared::Statistic::Speed > 0.0f; },
+                  maxSeconds);
 }
 
 bool SceneFixture::WaitForResults(float maxSeconds) {
@@ -149,13 +150,15 @@ bool SceneFixture::Type(std::string_view objectName, const std::string& text) {
 
 std::string SceneFixture::TextOf(std::string_view objectName) const {
   const engine::GameObject* object = Find(objectName);
-  const engine::Text* label = object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  const engine::Text* label =
+      object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
   return label != nullptr ? label->plainText() : std::string();
 }
 
 std::string SceneFixture::RawTextOf(std::string_view objectName) const {
   const engine::GameObject* object = Find(objectName);
-  const engine::Text* label = object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
+  const engine::Text* label =
+      object != nullptr ? object->GetComponentInChildren<engine::Text>(true) : nullptr;
   return label != nullptr ? label->text : std::string();
 }
 
@@ -174,7 +177,8 @@ engine::GameObject* SceneFixture::Find(std::string_view name) const {
 
 std::vector<engine::GameObject*> SceneFixture::Roots() const {
   std::vector<engine::GameObject*> roots;
-  for (engine::Scene* scene : {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
+  for (engine::Scene* scene :
+       {&engine::SceneManager::GetActiveScene(), &engine::SceneManager::persistentScene()}) {
     for (const auto& root : scene->roots()) roots.push_back(root.get());
   }
   return roots;
@@ -198,7 +202,8 @@ void SceneFixture::ScriptHealthyServer() {
   hub.Answer("GetRating", 15);
   hub.Answer("CountUsers", 250.0);
   hub.Answer("TOPScore", 300.0);
-  hub.Answer("GetTop10Scores", nlohmann::json::array({900.0, 800.0, 700.0, 600.0, 500.0, 450.0, 400.0, 350.0, 320.0, 300.0}));
+  hub.Answer("GetTop10Scores",
+             nlohmann::json::array({900.0, 800.0, 700.0, 600.0, 500.0, 450.0, 400.0, 350.0, 320.0, 300.0}));
   hub.Answer("GetScore", 0);
   hub.Answer("GetAttemps", 5);
   hub.Answer("GetTimeForAttempts", 0);

@@ -33,11 +33,11 @@ class GameManager;
 namespace quiz {
 class Quiz;
 class QuizView;
-}
+}  // namespace quiz
 namespace runner {
 class NewMoveimentPlatform;
 class Run;
-}
+}  // namespace runner
 namespace screens {
 class UIController;
 }
@@ -94,7 +94,7 @@ class SceneFixture {
   quiz::Quiz* quiz() const;
 
   // ---- time ----
-  void Step(float dt = kFrame);          // one frame
+  void Step(float dt = kFrame);  // one frame
   void Frames(int count, float dt = kFrame);
   // Frames of `dt` until `seconds` of game time have passed (rounded to whole frames).
   void RunFor(float seconds, float dt = kFrame);

@@ -65,8 +65,9 @@ struct SpawnOptions {
 // Starts the server with `arguments`, its standard output into the returned
 // `stdoutFd` and its standard error into /dev/null (or `options.stderrFile`);
 // `environment` entries ("NAME=value") are added to the child's environment.
-inline pid_t SpawnServer(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                         int& stdoutFd, const SpawnOptions& options = {}) {
+inline pid_t SpawnServer(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, int& stdoutFd,
+                         const SpawnOptions& options = {}) {
   // Everything the child needs is prepared before the fork: other threads may be running.
   std::vector<std::string> args{ServerBinary().string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -115,8 +116,8 @@ inline pid_t SpawnServer(const std::vector<std::string>& arguments, const std::v
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                         const SpawnOptions& options = {}) {
+  explicit ServerProcess(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {}, const SpawnOptions& options = {}) {
     pid_ = SpawnServer(arguments, environment, stdoutFd_, options);
   }
   pid_t Pid() const { return pid_; }

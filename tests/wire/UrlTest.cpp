@@ -31,8 +31,8 @@ TEST(UrlTest, ParsesWhatAHubAddressMayLookLike) {
 }
 
 TEST(UrlTest, RejectsWhatIsNotAnHttpAddress) {
-  for (const char* text : {"", "hello", "ftp://h/x", "http://", "http://user@h/", "http://h:99999/", "http://h:x/",
-                           "http://[::1/", "http://::1/"}) {
+  for (const char* text : {"", "hello", "ftp://h/x", "http://", "http://user@h/", "http://h:99999/",
+                           "http://h:x/", "http://[::1/", "http://::1/"}) {
     EXPECT_FALSE(wire::ParseUrl(text).has_value()) << text;
   }
 }

@@ -20,15 +20,16 @@ double Oscillator(Wave wave, double phase) {  // phase in cycles
     case Wave::Square:  // softened: the first three odd harmonics
       return (std::sin(2 * Pi * p) + std::sin(6 * Pi * p) / 3 + std::sin(10 * Pi * p) / 5) * 0.8;
     case Wave::Bell:
-      return std::sin(2 * Pi * p) * 0.7 + std::sin(2 * Pi * 2.0 * p) * 0.2 + std::sin(2 * Pi * 3.01 * p) * 0.1;
+      return std::sin(2 * Pi * p) * 0.7 + std::sin(2 * Pi * 2.0 * p) * 0.2 +
+             std::sin(2 * Pi * 3.01 * p) * 0.1;
     case Wave::Pluck:
       return std::sin(2 * Pi * p) * 0.6 + std::sin(4 * Pi * p) * 0.3 + std::sin(6 * Pi * p) * 0.1;
   }
   return 0;
 }
 
-void AddTone(Buffer& out, double start, double length, double hz, double gain, Wave wave,
-             const Envelope& env, double vibrato) {
+void AddTone(Buffer& out, double start, double length, double hz, double gain, Wave wave, const Envelope& env,
+             double vibrato) {
   const int first = Samples(start);
   const int count = Samples(length);
   for (int i = 0; i < count; ++i) {
@@ -56,8 +57,8 @@ void AddKick(Buffer& out, double start, double gain) {
   }
 }
 
-void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, double gain,
-                   double decayPerSecond, double brightness) {
+void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, double gain, double decayPerSecond,
+                   double brightness) {
   const int first = Samples(start);
   const int count = Samples(length);
   float low = 0;

@@ -61,15 +61,15 @@ enum class Wave { Sine, Triangle, Square, Bell, Pluck };
 
 double Oscillator(Wave wave, double phase);  // phase in cycles
 
-void AddTone(Buffer& out, double start, double length, double hz, double gain, Wave wave,
-             const Envelope& env, double vibrato = 0);
+void AddTone(Buffer& out, double start, double length, double hz, double gain, Wave wave, const Envelope& env,
+             double vibrato = 0);
 
 // A kick: a sine that falls from 150 Hz to 50 Hz.
 void AddKick(Buffer& out, double start, double gain);
 
 // A burst of noise through a one-pole filter: hats (bright) and snares, claps, crashes (darker).
-void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, double gain,
-                   double decayPerSecond, double brightness);
+void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, double gain, double decayPerSecond,
+                   double brightness);
 
 // Scales the buffer so its loudest sample sits at `peak`, and fades the last few
 // milliseconds to zero so a loop or a cut never clicks.

@@ -30,9 +30,9 @@ using namespace clipgen;
 // a drum pattern. Notes are MIDI numbers; 0 in a melody is a rest.
 struct Track {
   double bpm;
-  int root;                               // MIDI note of the key
-  std::vector<std::array<int, 3>> bars;   // chord tones relative to the root, one chord a bar
-  std::vector<int> melody;                // eighth notes relative to root + 12; 0 rests; -99 holds
+  int root;                              // MIDI note of the key
+  std::vector<std::array<int, 3>> bars;  // chord tones relative to the root, one chord a bar
+  std::vector<int> melody;               // eighth notes relative to root + 12; 0 rests; -99 holds
   Wave lead;
   Wave pad;
   bool drums;
@@ -68,7 +68,7 @@ Buffer Render(const Track& track) {
         const double t = at + q * beat;
         if (q == 0 || (!track.halfTimeDrums && q == 2)) AddKick(out, t, 0.5);
         if (q == 1 || q == 3) AddNoiseBurst(out, noise, t, 0.18, 0.16, 18.0, 0.3);  // snare
-        AddNoiseBurst(out, noise, t, 0.05, 0.06, 60.0, 0.9);                          // hat
+        AddNoiseBurst(out, noise, t, 0.05, 0.06, 60.0, 0.9);                        // hat
         AddNoiseBurst(out, noise, t + beat / 2, 0.04, 0.04, 70.0, 0.9);
       }
     }
@@ -93,47 +93,77 @@ constexpr int H = -99;  // hold
 
 // The menu: calm, in C major, no drums.
 Track MenuTrack() {
-  return {88, 60,
+  return {88,
+          60,
           {{0, 4, 7}, {-3, 0, 4}, {-7, -3, 0}, {-5, -1, 2}, {0, 4, 7}, {-3, 0, 4}, {-7, -3, 0}, {-5, -1, 2}},
-          {7, H, 4, H, 5, 4, 2, H,   0, H, 2, 4, 0, H, H, H,   5, H, 4, H, 2, H, 0, H,   2, H, H, H, 0, 0, 0, 0,
-           7, H, 9, 7, 5, H, 4, H,   4, H, 5, 7, 4, H, 0, H,   5, H, 7, 5, 4, H, 2, H,   0, H, H, H, 0, 0, 0, 0},
-          Wave::Bell, Wave::Sine, false, false, 11};
+          {7, H, 4, H, 5, 4, 2, H, 0, H, 2, 4, 0, H, H, H, 5, H, 4, H, 2, H, 0, H, 2, H, H, H, 0, 0, 0, 0,
+           7, H, 9, 7, 5, H, 4, H, 4, H, 5, 7, 4, H, 0, H, 5, H, 7, 5, 4, H, 2, H, 0, H, H, H, 0, 0, 0, 0},
+          Wave::Bell,
+          Wave::Sine,
+          false,
+          false,
+          11};
 }
 
 // Game track one: bright and quick, in F major.
 Track GameTrackOne() {
-  return {140, 65,
+  return {140,
+          65,
           {{0, 4, 7}, {5, 9, 12}, {-3, 0, 4}, {7, 11, 14}, {0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}},
-          {0, 4, 7, 4, 9, 7, 4, 0,   5, 9, 12, 9, 5, H, 0, 0,   -3, 0, 4, 0, 7, 4, 0, 0,   7, H, 11, H, 14, H, 11, 7,
-           0, 4, 7, 12, 11, 7, 4, H,   5, 9, 12, 14, 12, H, 9, 0,   7, 11, 14, 11, 7, H, 2, H,   0, H, H, H, 0, 0, 0, 0},
-          Wave::Square, Wave::Triangle, true, false, 21};
+          {0,  4, 7, 4, 9,  7,  4,  0,  5,  9, 12, 9, 5, H,  0,  0, -3, 0, 4, 0, 7,  4,
+           0,  0, 7, H, 11, H,  14, H,  11, 7, 0,  4, 7, 12, 11, 7, 4,  H, 5, 9, 12, 14,
+           12, H, 9, 0, 7,  11, 14, 11, 7,  H, 2,  H, 0, H,  H,  H, 0,  0, 0, 0},
+          Wave::Square,
+          Wave::Triangle,
+          true,
+          false,
+          21};
 }
 
 // Game track two: driving, in A minor.
 Track GameTrackTwo() {
-  return {150, 57,
+  return {150,
+          57,
           {{0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}, {-5, -1, 2}, {0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}, {-5, -1, 2}},
-          {12, 0, 10, 0, 7, 0, 10, 12,   8, H, 7, H, 3, H, 0, 0,   10, H, 9, 10, 14, H, 10, H,   7, H, 11, H, 14, H, 0, 0,
-           12, 15, 14, 12, 10, H, 7, H,   8, 7, 8, 10, 12, H, 8, H,   10, 12, 14, 12, 10, H, 9, H,   7, H, H, H, 0, 0, 0, 0},
-          Wave::Pluck, Wave::Square, true, false, 31};
+          {12, 0, 10, 0, 7,  0,  10, 12, 8,  H, 7,  H,  3,  H,  0,  0, 10, H, 9, 10, 14, H,
+           10, H, 7,  H, 11, H,  14, H,  0,  0, 12, 15, 14, 12, 10, H, 7,  H, 8, 7,  8,  10,
+           12, H, 8,  H, 10, 12, 14, 12, 10, H, 9,  H,  7,  H,  H,  H, 0,  0, 0, 0},
+          Wave::Pluck,
+          Wave::Square,
+          true,
+          false,
+          31};
 }
 
 // Game track three: bouncy half-time groove, in D major.
 Track GameTrackThree() {
-  return {128, 62,
+  return {128,
+          62,
           {{0, 4, 7}, {7, 11, 14}, {9, 12, 16}, {5, 9, 12}, {0, 4, 7}, {7, 11, 14}, {5, 9, 12}, {7, 11, 14}},
-          {0, 0, 4, H, 7, H, 9, 7,   11, H, 7, H, 4, H, 2, H,   9, H, 12, H, 16, H, 12, 9,   5, H, 9, H, 12, H, 0, 0,
-           4, 7, 4, 7, 12, H, 11, 9,   7, H, 11, H, 14, H, 11, H,   12, H, 9, H, 5, H, 4, 2,   7, H, H, H, 0, 0, 0, 0},
-          Wave::Triangle, Wave::Sine, true, true, 41};
+          {0,  0, 4,  H, 7,  H, 9,  7, 11, H, 7, H, 4, H, 2,  H, 9,  H, 12, H, 16, H,
+           12, 9, 5,  H, 9,  H, 12, H, 0,  0, 4, 7, 4, 7, 12, H, 11, 9, 7,  H, 11, H,
+           14, H, 11, H, 12, H, 9,  H, 5,  H, 4, 2, 7, H, H,  H, 0,  0, 0,  0},
+          Wave::Triangle,
+          Wave::Sine,
+          true,
+          true,
+          41};
 }
 
 // The reward video's soundtrack: a 32-second jingle, two phrases of a cheerful theme.
 Buffer RewardVideo() {
-  Track jingle{120, 67,
-               {{0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}, {-3, 0, 4}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}},
-               {0, 4, 7, H, 12, H, 7, H,   9, H, 5, H, 9, 12, H, H,   11, H, 7, H, 2, 7, 11, H,   12, H, H, H, 0, 0, 0, 0,
-                4, H, 0, 4, 9, H, 4, H,   5, 9, 12, H, 9, H, 5, H,   7, H, 11, 14, 11, H, 7, H,   12, H, H, H, 0, 0, 0, 0},
-               Wave::Bell, Wave::Triangle, true, true, 51};
+  Track jingle{
+      120,
+      67,
+      {{0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}, {-3, 0, 4}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}},
+      {0,  4, 7,  H, 12, H, 7,  H,  9,  H, 5, H, 9,  12, H, H, 11, H, 7, H, 2,  7,
+       11, H, 12, H, H,  H, 0,  0,  0,  0, 4, H, 0,  4,  9, H, 4,  H, 5, 9, 12, H,
+       9,  H, 5,  H, 7,  H, 11, 14, 11, H, 7, H, 12, H,  H, H, 0,  0, 0, 0},
+      Wave::Bell,
+      Wave::Triangle,
+      true,
+      true,
+      51};
   Buffer phrase = Render(jingle);  // 16 s
   Buffer out = phrase;
   out.insert(out.end(), phrase.begin(), phrase.end());
@@ -192,7 +222,8 @@ Buffer Applause() {
     const double at = (length - 0.15) * u * u * 0.6 + (length - 0.15) * 0.4 * noise.Unit();
     const double loudness = 0.25 + 0.25 * noise.Unit();
     const double fade = std::max(0.15, 1.0 - at / length);
-    AddNoiseBurst(out, noise, at, 0.06, loudness * fade, 55.0 + 30.0 * noise.Unit(), 0.35 + 0.4 * noise.Unit());
+    AddNoiseBurst(out, noise, at, 0.06, loudness * fade, 55.0 + 30.0 * noise.Unit(),
+                  0.35 + 0.4 * noise.Unit());
   }
   Finish(out, 0.75f);
   return out;

@@ -12,7 +12,16 @@ namespace hubload {
 
 // The hub methods the tool calls. The first six make up the measured mix; the last two only
 // set the players up.
-enum class Method { GetRating, GetAttemps, CountUsers, TOPScore, GetTop10Scores, SetScore, Registration, GetScore };
+enum class Method {
+  GetRating,
+  GetAttemps,
+  CountUsers,
+  TOPScore,
+  GetTop10Scores,
+  SetScore,
+  Registration,
+  GetScore
+};
 inline constexpr std::size_t kMixMethods = 6;
 inline constexpr std::size_t kMethods = 8;
 
@@ -20,19 +29,19 @@ std::string_view MethodName(Method method);
 
 // Weights of the measured methods.
 class Mix {
-public:
-    // The default: what a game's menu and run ends ask most.
-    Mix();
-    // "GetRating=3,SetScore=1": listed methods get their weights, the others none.
-    static Mix Parse(std::string_view text);
+ public:
+  // The default: what a game's menu and run ends ask most.
+  Mix();
+  // "GetRating=3,SetScore=1": listed methods get their weights, the others none.
+  static Mix Parse(std::string_view text);
 
-    int Weight(Method method) const { return weights_[static_cast<std::size_t>(method)]; }
-    bool Uses(Method method) const { return Weight(method) > 0; }
-    Method Pick(std::mt19937_64& random) const;
-    std::string ToString() const;
+  int Weight(Method method) const { return weights_[static_cast<std::size_t>(method)]; }
+  bool Uses(Method method) const { return Weight(method) > 0; }
+  Method Pick(std::mt19937_64& random) const;
+  std::string ToString() const;
 
-private:
-    std::array<int, kMixMethods> weights_{};
+ private:
+  std::array<int, kMixMethods> weights_{};
 };
 
 // A player of the load: a game-like 36-character identifier made of the run's tag and the index.
@@ -47,8 +56,8 @@ nlohmann::json Arguments(Method method, const std::string& guid, int64_t score, 
 // What a completion says about its invocation.
 enum class Outcome { Ok, Error, Malformed };
 struct Judgement {
-    Outcome outcome = Outcome::Ok;
-    std::string problem;  // the hub's error text, or why the completion is not well-formed
+  Outcome outcome = Outcome::Ok;
+  std::string problem;  // the hub's error text, or why the completion is not well-formed
 };
 
 // Checks one completion message (type 3) of `method` against its result type and the values
