@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ZUMI_FUZZ_CHECK(s.keepAliveMs > 0 && s.clientTimeoutMs > 0 && s.handshakeTimeoutMs > 0);
   ZUMI_FUZZ_CHECK(s.maxAttempts >= 1 && s.initialAttempts >= 0 && s.initialAttempts <= s.maxAttempts);
   ZUMI_FUZZ_CHECK(s.adAttemptsPerDay >= 0 && s.maxAdAttempts >= 0);
-  ZUMI_FUZZ_CHECK(s.maxMessageBytes >= 256 && s.ioThreads >= 1);
+  ZUMI_FUZZ_CHECK(s.maxMessageBytes >= 256 && s.ioThreads >= 0 && s.ioThreads <= 64);  // 0: one per core
   ZUMI_FUZZ_CHECK(!s.tournamentEndMs || *s.tournamentEndMs > s.tournamentStartMs);
   // A time written back reads as the same time, to the second.
   const int64_t start = s.tournamentStartMs;
