@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/Vector3.h"
+#include "scenes/RavadevoStyle.h"
 
 namespace engine {
 class AnimatorController;
@@ -105,62 +105,6 @@ struct RavadevoNames {
   static constexpr std::string_view QuizAnswer = "QuizAnswer";  // + 0, 1, 2
   static constexpr std::string_view QuizBackButton = "QuizBackButton";
   static constexpr std::string_view QuizCloseButton = "QuizCloseButton";
-};
-
-// Every layout number of the scene in one place; world units, y up.
-struct RavadevoNumbers {
-  static constexpr engine::Vector3 CameraPosition{0.0f, 6.5f, -15.0f};
-  static constexpr engine::Vector3 CameraLookAt{0.0f, 0.8f, 1.0f};
-  static constexpr engine::Vector3 ARCameraPosition{0.0f, 8.0f, -10.5f};
-  static constexpr engine::Vector3 ARCameraLookAt{0.0f, 0.6f, -0.8f};
-  static constexpr engine::Vector3 GroundSize{30.0f, 0.2f, 20.0f};
-  // The four runners stand in a row (an object at a runner's feet); the first bird
-  // hops over each of them.
-  static constexpr float RunnerX[4] = {-4.5f, -1.5f, 1.5f, 4.5f};  // green, blue, yellow, red
-  static constexpr engine::Vector3 RunnerSize{0.6f, 1.2f, 0.6f};
-  static constexpr float RunnerYaw = 180.0f;  // facing the camera
-  static constexpr float BirdHeight = 0.3f;   // a bird's centre above the ground
-  static constexpr engine::Vector3 BirdSize{0.6f, 0.6f, 0.6f};
-  static constexpr float BirdRadius = 0.3f;
-  static constexpr float HopApex = 1.05f;        // above BirdHeight: the bird's feet brush a runner's head
-  static constexpr float HopHalfLength = 0.9f;   // take-off and landing before and after an apex
-  static constexpr float FirstBirdRowZ = 0.0f;   // the runners' row
-  static constexpr float FirstBirdBackZ = 2.5f;  // the way back, over three hurdles
-  static constexpr float HurdleX[3] = {4.0f, 0.0f, -4.0f};
-  static constexpr engine::Vector3 HurdleSize{0.15f, 0.5f, 0.9f};
-  static constexpr float SecondBirdMinX = -8.0f;
-  static constexpr float SecondBirdMaxX = 8.0f;
-  static constexpr float SecondBirdFrontZ = -2.5f;
-  static constexpr float SecondBirdBackZ = 4.5f;
-  static constexpr int FirstBirdWayPoints = 40;
-  static constexpr int SecondBirdWayPoints = 30;
-  static constexpr engine::Vector3 DecorCentre1{0.0f, 4.5f, 1.0f};
-  static constexpr engine::Vector3 DecorCentre2{0.0f, 6.0f, 1.5f};
-  static constexpr engine::Vector3 ZumiPosition{-6.8f, 0.7f, -1.0f};
-  static constexpr engine::Vector3 ZumiSize{1.0f, 1.4f, 1.0f};
-  static constexpr engine::Vector3 QuestionPointPosition{0.0f, 2.6f, -2.5f};
-  // The AR box and its runners.
-  // A box, not a slab: the runners stand on its lid in two rows, the total's at the
-  // back, the best run's in front.
-  static constexpr engine::Vector3 PizzaBoxSize{4.4f, 0.5f, 4.4f};
-  static constexpr engine::Vector3 ARRunnerSize{0.8f, 1.4f, 0.8f};
-  static constexpr float ARRunnerX[4] = {-1.65f, -0.55f, 0.55f, 1.65f};
-  static constexpr float OnBoxRunnerZ = 0.0f;  // under the bird's course
-  static constexpr float BestRunnerZ = -1.2f;
-  static constexpr float ARBirdHeight = 1.5f;  // brushing the heads of the runners on the box
-  static constexpr float ARBirdReach = 2.4f;
-  // The race.
-  static constexpr float RaceStartX = -6.0f;
-  static constexpr float RaceFinishX = 6.0f;
-  static constexpr int RaceSteps = 12;
-  static constexpr float RaceLane1Z = 7.0f;  // far up the view, above the quiz panel
-  static constexpr float RaceLane2Z = 8.6f;
-  // Canvases, bottom first.
-  static constexpr int StartCanvasOrder = 10;
-  static constexpr int RavadevoCanvasOrder = 10;
-  static constexpr int ARCanvasOrder = 20;
-  static constexpr int RaceCanvasOrder = 30;
-  static constexpr int QuizCanvasOrder = 40;
 };
 
 // Animation looks of the scene's objects.

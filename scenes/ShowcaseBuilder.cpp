@@ -103,6 +103,43 @@ engine::Animator& ShowcaseBuilder::Panel(GameObject& parent, std::string_view na
   return animator;
 }
 
+GameObject& ShowcaseBuilder::Node(GameObject& parent, std::string_view name, const LayoutRect& rect) {
+  return Node(parent, name, rect.x, rect.y, rect.w, rect.h);
+}
+
+engine::Image& ShowcaseBuilder::Box(GameObject& parent, std::string_view name, const BoxStyle& style) {
+  const LayoutRect& r = style.rect;
+  return Box(parent, name, r.x, r.y, r.w, r.h, style.color);
+}
+
+engine::Text& ShowcaseBuilder::Label(GameObject& parent, std::string_view name, const LabelStyle& style,
+                                     std::string_view text) {
+  const LayoutRect& r = style.rect;
+  return Label(parent, name, r.x, r.y, r.w, r.h, style.size, style.color, text);
+}
+
+engine::Text& ShowcaseBuilder::Bilingual(GameObject& parent, std::string_view name, const LabelStyle& style,
+                                         std::string_view russian, std::string_view english) {
+  const LayoutRect& r = style.rect;
+  return Bilingual(parent, name, r.x, r.y, r.w, r.h, style.size, style.color, russian, english);
+}
+
+engine::Button& ShowcaseBuilder::Button(GameObject& parent, std::string_view name, const BoxStyle& face) {
+  const LayoutRect& r = face.rect;
+  return Button(parent, name, r.x, r.y, r.w, r.h, face.color);
+}
+
+engine::Text& ShowcaseBuilder::Caption(engine::Button& button, std::string_view russian,
+                                       std::string_view english, const TextStyle& style) {
+  return Caption(button, russian, english, style.size, style.color);
+}
+
+engine::Animator& ShowcaseBuilder::Panel(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                         std::shared_ptr<engine::AnimatorController> look) {
+  const LayoutRect& r = face.rect;
+  return Panel(parent, name, r.x, r.y, r.w, r.h, face.color, std::move(look));
+}
+
 GameObject& ShowcaseBuilder::Prop(GameObject* parent, std::string_view name, Vector3 position, Vector3 size) {
   GameObject& object = parent != nullptr ? GameObject::Create(std::string(name), *parent)
                                          : GameObject::Create(std::string(name));

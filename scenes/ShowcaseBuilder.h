@@ -10,6 +10,7 @@
 
 #include "engine/Color.h"
 #include "engine/Vector3.h"
+#include "scenes/InterfaceStyle.h"
 
 namespace engine {
 class Animator;
@@ -47,6 +48,19 @@ struct ShowcaseBuilder {
   // keeps its controls out of reach while the look shows it hidden.
   static engine::Animator& Panel(GameObject& parent, std::string_view name, float x, float y, float w,
                                  float h, engine::Color face,
+                                 std::shared_ptr<engine::AnimatorController> look);
+
+  // The same, placed and coloured by a style table's entry (RavadevoStyle.h).
+  static GameObject& Node(GameObject& parent, std::string_view name, const LayoutRect& rect);
+  static engine::Image& Box(GameObject& parent, std::string_view name, const BoxStyle& style);
+  static engine::Text& Label(GameObject& parent, std::string_view name, const LabelStyle& style,
+                             std::string_view text = {});
+  static engine::Text& Bilingual(GameObject& parent, std::string_view name, const LabelStyle& style,
+                                 std::string_view russian, std::string_view english);
+  static engine::Button& Button(GameObject& parent, std::string_view name, const BoxStyle& face);
+  static engine::Text& Caption(engine::Button& button, std::string_view russian, std::string_view english,
+                               const TextStyle& style);
+  static engine::Animator& Panel(GameObject& parent, std::string_view name, const BoxStyle& face,
                                  std::shared_ptr<engine::AnimatorController> look);
 
   // A solid prop (a box collider of that size) at a world position.
