@@ -14,7 +14,6 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "quiz/Quiz.h"
-#include "screens/UIController.h"
 #include "shared/Statistic.h"
 
 namespace quiz {

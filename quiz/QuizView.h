@@ -13,6 +13,8 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "runner/AnswerButtons.h"
+#include "runner/AnswerSource.h"
 
 namespace engine {
 class Animator;
@@ -22,15 +24,12 @@ class Image;
 class Slider;
 class Text;
 }  // namespace engine
-namespace screens {
-class UIController;
-}
 
 namespace quiz {
 
 class Quiz;
 
-class QuizView : public engine::Component {
+class QuizView : public engine::Component, public runner::AnswerSource {
  public:
   static constexpr float QuestionSeconds = 14.0f;  // at standard speed
   static constexpr float SliderScale = 100.0f;     // bar value per second left
@@ -43,10 +42,10 @@ class QuizView : public engine::Component {
   static constexpr engine::Color Standart = engine::Color::FromBytes(0, 0, 0, 200);
 
   engine::Text* QuestionText = nullptr;
-  std::vector<engine::Text*> Answer;          // one label inside each answer button
-  std::vector<engine::Button*> AnswerButton;  // three in the layout
-  screens::UIController* UIController = nullptr;
-  quiz::Quiz* Quiz = nullptr;  // the game controller hands it over
+  std::vector<engine::Text*> Answer;              // one label inside each answer button
+  std::vector<engine::Button*> AnswerButton;      // three in the layout
+  runner::AnswerButtons* UIController = nullptr;  // the screen controller
+  quiz::Quiz* Quiz = nullptr;                     // the game controller hands it over
   engine::Animator* VictorineZone = nullptr;
   float TimeForQuestion = QuestionSeconds;  // seconds left at standard speed; may go below 0
   float DeltaTime = 0.0f;                   // TimeForQuestion, never below 0
@@ -57,7 +56,7 @@ class QuizView : public engine::Component {
   engine::Slider* Timer = nullptr;
 
   // Absent: not answered; true: a right tap; false: a wrong tap.
-  std::optional<bool> IsCorrectAnswer() const { return isCorrectAnswer_; }
+  std::optional<bool> IsCorrectAnswer() const override { return isCorrectAnswer_; }
   bool TimerisOn() const { return timerIsOn_; }
 
   // Creation: bar maximum, the bank's QuestionChanged, 14 s, the first read of
@@ -81,9 +80,9 @@ class QuizView : public engine::Component {
   void IsCorrectAnswerFalse();
   void Quiz_QuestionChanged();
   void ResetColors();
-  void SetColorGreen();
-  void SetColorRed();
-  void RedText();
+  void SetColorGreen() override;
+  void SetColorRed() override;
+  void RedText() override;
   void ResetTime();
   void QuestinIsTrueOn();
   void QuestinIsTrueOff();

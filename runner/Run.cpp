@@ -7,8 +7,6 @@
 #include "engine/GameObject.h"
 #include "engine/Rigidbody.h"
 #include "engine/Transform.h"
-#include "quiz/QuizView.h"
-#include "screens/UIController.h"
 #include "shared/Statistic.h"
 
 namespace runner {

@@ -9,6 +9,8 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
+#include "runner/AnswerButtons.h"
+#include "runner/AnswerSource.h"
 
 namespace engine {
 class Animator;
@@ -18,14 +20,8 @@ class GameObject;
 class Rigidbody;
 class Transform;
 }  // namespace engine
-namespace quiz {
-class QuizView;
-}
 namespace audio {
 class SoundController;
-}
-namespace screens {
-class UIController;
 }
 
 namespace runner {
@@ -87,11 +83,11 @@ class Run : public engine::Component {
   static void ResetClassState();
 
   // ---- References (the scene and the game controller assign them) ----
-  quiz::QuizView* QuizView = nullptr;                 // set by the game controller
+  AnswerSource* QuizView = nullptr;                   // the quiz view; set by the game controller
   audio::SoundController* SoundController = nullptr;  // set by the game controller
   engine::GameObject* Tile1 = nullptr;
   engine::GameObject* Tile2 = nullptr;
-  screens::UIController* UIController = nullptr;
+  AnswerButtons* UIController = nullptr;        // the screen controller
   engine::Transform* Tile1Transform = nullptr;  // home of Tile1 after a crash
   engine::Transform* Tile2Transform = nullptr;  // home of Tile2 after a crash
 

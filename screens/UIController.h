@@ -28,6 +28,7 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/Task.h"
+#include "runner/AnswerButtons.h"
 
 namespace engine {
 class Animator;
@@ -56,7 +57,7 @@ class SoundController;
 
 namespace screens {
 
-class UIController : public engine::Component {
+class UIController : public engine::Component, public runner::AnswerButtons {
  public:
   // ---- Panel handles (animators, switched by triggers) ----
   engine::Animator* StartBack = nullptr;          // "on", "off", "ButtonOn", "ButtonOff"
@@ -177,8 +178,8 @@ class UIController : public engine::Component {
   void CanvasVictorineZoneOff();
   void InteractableCanvasOff();
   void InteractableCanvasOn();
-  void AnswerButtonsInteratbleOn();
-  void AnswerButtonsInteratbleOff();
+  void AnswerButtonsInteratbleOn() override;
+  void AnswerButtonsInteratbleOff() override;
   void ARScene();            // scene 1 at once
   void LoadRavadevo();       // scene 1 in the background
   void RestartTheAllGame();  // scene 0 at once
