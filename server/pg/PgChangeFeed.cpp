@@ -15,29 +15,9 @@
 namespace server::pg {
 namespace {
 
-constexpr int64_t kSlice = 20000;
 // With nothing heard for this long the connection is tried with a query: a database that went
 // away without closing the socket shows then.
 constexpr int kIdleCheckMs = 5000;
-
-std::vector<PlayerRecord> ReadAll(PgConnection& c) {
-  return c.Transaction(
-      [&] {
-        std::vector<PlayerRecord> all;
-        for (int64_t after = 0;;) {
-          // The next slice: ids after `after`, up to the slice's last one.
-          auto slice = ReadPlayers(c,
-                                   "id > $1 AND id <= coalesce((SELECT max(id) FROM (SELECT id FROM players "
-                                   "WHERE id > $1 ORDER BY id LIMIT $2) AS slice), $1)",
-                                   Params().Int(after).Int(kSlice));
-          if (slice.empty()) break;
-          after = slice.back().id;
-          all.insert(all.end(), std::make_move_iterator(slice.begin()), std::make_move_iterator(slice.end()));
-        }
-        return all;
-      },
-      "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-}
 
 std::vector<PlayerRecord> ReadIds(PgConnection& c, const std::set<int64_t>& ids) {
   std::string array = "{";
@@ -94,7 +74,7 @@ void PgChangeFeed::Follow(bool& outageLogged) {
   PgConnection c(url_, connectTimeoutMs_);
   c.Exec(std::string("LISTEN ") + kChannel);
   // Listening first, then reading: nothing committed in between is missed.
-  handler_(ReadAll(c), true);
+  handler_(ReadAllPlayers(c), true);
   live_ = true;
   ServerLog::Info(outageLogged ? "the database's change feed is back; every player read again"
                                : "the database's change feed is following every player's write");
@@ -119,7 +99,7 @@ void PgChangeFeed::Follow(bool& outageLogged) {
       }
     }
     if (all) {
-      handler_(ReadAll(c), true);
+      handler_(ReadAllPlayers(c), true);
       continue;
     }
     if (!ids.empty()) {

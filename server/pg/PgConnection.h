@@ -67,6 +67,19 @@ class PgResult {
   pg_result* result_ = nullptr;
 };
 
+// Hands each row of `rows` to `attach` with its parent in [first, last): the rows ordered by their
+// column 0, the parent's id, and the parents by `id`. One pass; rows of no parent there are
+// passed over.
+template <class Parents, class Attach>
+void AttachToParents(const PgResult& rows, Parents first, Parents last, Attach&& attach) {
+  for (int r = 0; r < rows.Rows(); ++r) {
+    const int64_t id = rows.Int(r, 0);
+    while (first != last && first->id < id) ++first;
+    if (first == last) break;
+    if (first->id == id) attach(*first, r);
+  }
+}
+
 // One libpq connection. Statements are prepared once per connection by name.
 class PgConnection {
  public:

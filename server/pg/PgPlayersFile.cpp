@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "server/pg/PgConnection.h"
+#include "server/pg/PgPlayerRows.h"
 #include "server/pg/PgSchema.h"
 
 namespace server::pg {
 namespace {
 
-constexpr int64_t kSlice = 20000;
 // Rows of one INSERT: 11 parameters each, well under the protocol's 65,535.
 constexpr std::size_t kBatch = 1000;
 
@@ -37,45 +37,10 @@ int64_t ExportPlayers(const std::string& url, int64_t connectTimeoutMs, std::ost
   // One snapshot, read in slices: whatever servers write meanwhile.
   c.Transaction(
       [&] {
-        int64_t after = 0;
-        for (;;) {
-          const PgResult rows = c.ExecParams(
-              "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
-              "ad_credits, created_at FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-              Params().Int(after).Int(kSlice));
-          if (rows.Rows() == 0) break;
-          const int64_t last = rows.Int(rows.Rows() - 1, 0);
-          const PgResult credits = c.ExecParams(
-              "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND "
-              "player_id <= $2 ORDER BY player_id, position",
-              Params().Int(after).Int(last));
-          int k = 0;
-          for (int r = 0; r < rows.Rows(); ++r) {
-            PlayerRecord p;
-            p.id = rows.Int(r, 0);
-            p.guid = rows.Text(r, 1);
-            p.name = rows.Bytes(r, 2);
-            p.score = rows.Int(r, 3);
-            p.scoredAtMs = rows.Int(r, 4);
-            p.attempts = static_cast<int>(rows.Int(r, 5));
-            p.attemptsStampMs = rows.Int(r, 6);
-            p.adAttempts = static_cast<int>(rows.Int(r, 7));
-            p.adDay = rows.Int(r, 8);
-            p.adCredits = static_cast<int>(rows.Int(r, 9));
-            p.createdAtMs = rows.Int(r, 10);
-            while (k < credits.Rows() && credits.Int(k, 0) < p.id) ++k;
-            for (; k < credits.Rows() && credits.Int(k, 0) == p.id; ++k) {
-              RunCredit credit;
-              credit.startedAtMs = credits.Int(k, 1);
-              if (!credits.IsNull(k, 2)) credit.fixedPoints = credits.Int(k, 2);
-              p.credits.push_back(credit);
-            }
-            out << PlayerLineText(p) << '\n';
-            ++written;
-          }
-          if (rows.Rows() < kSlice) break;
-          after = last;
-        }
+        ReadPlayerSlices(c, [&](const std::vector<PlayerRecord>& slice) {
+          for (const PlayerRecord& p : slice) out << PlayerLineText(p) << '\n';
+          written += static_cast<int64_t>(slice.size());
+        });
       },
       "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   out.flush();

@@ -17,8 +17,6 @@ namespace {
 
 // Every statement of the store, prepared on each connection of the pool.
 enum Sql {
-  kSelectPlayers,
-  kSelectCredits,
   kInsertPlayer,
   kInsertNextPlayer,
   kUpdatePlayer,
@@ -45,10 +43,6 @@ enum Sql {
 };
 
 constexpr std::array<const char*, kSqlCount> kStatements = {
-    "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
-    "created_at, version FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-    "SELECT player_id, started_at, fixed_points FROM run_credits WHERE player_id > $1 AND player_id <= $2 "
-    "ORDER BY player_id, position",
     "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
     "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
     // Without an id given, the sequence's next; one the rules gave already gives no row (try the
@@ -112,9 +106,6 @@ void PrepareAll(PgConnection& connection) {
 PgResult Run(PgConnection& connection, Sql sql, const Params& params = {}) {
   return connection.Run(Name(sql), params);
 }
-
-// The players are read in slices of this many rows, all in one snapshot.
-constexpr int64_t kSlice = 20000;
 
 void WriteCredits(PgConnection& c, const PlayerRecord& p) {
   Run(c, kDeleteCredits, Params().Int(p.id));
@@ -291,51 +282,8 @@ PostgresStore::PostgresStore(const std::string& url, PostgresOptions options)
 PostgresStore::~PostgresStore() = default;
 
 std::vector<PlayerRecord> PostgresStore::LoadPlayers() {
-  std::vector<PlayerRecord> players;
   auto c = impl_->pool->Acquire();
-  c->Transaction(
-      [&] {
-        int64_t after = 0;
-        for (;;) {
-          const PgResult rows = Run(*c, kSelectPlayers, Params().Int(after).Int(kSlice));
-          const std::size_t first = players.size();
-          for (int r = 0; r < rows.Rows(); ++r) {
-            PlayerRecord p;
-            p.id = rows.Int(r, 0);
-            p.guid = rows.Text(r, 1);
-            p.name = rows.Bytes(r, 2);
-            p.score = rows.Int(r, 3);
-            p.scoredAtMs = rows.Int(r, 4);
-            p.attempts = static_cast<int>(rows.Int(r, 5));
-            p.attemptsStampMs = rows.Int(r, 6);
-            p.adAttempts = static_cast<int>(rows.Int(r, 7));
-            p.adDay = rows.Int(r, 8);
-            p.adCredits = static_cast<int>(rows.Int(r, 9));
-            p.createdAtMs = rows.Int(r, 10);
-            p.version = rows.Int(r, 11);
-            players.push_back(std::move(p));
-          }
-          if (rows.Rows() == 0) break;
-          const int64_t last = players.back().id;
-          // This slice's credits, both lists in player id order.
-          const PgResult credits = Run(*c, kSelectCredits, Params().Int(after).Int(last));
-          auto it = players.begin() + static_cast<std::ptrdiff_t>(first);
-          for (int r = 0; r < credits.Rows(); ++r) {
-            const int64_t id = credits.Int(r, 0);
-            while (it != players.end() && it->id < id) ++it;
-            if (it == players.end()) break;
-            if (it->id != id) continue;
-            RunCredit credit;
-            credit.startedAtMs = credits.Int(r, 1);
-            if (!credits.IsNull(r, 2)) credit.fixedPoints = credits.Int(r, 2);
-            it->credits.push_back(credit);
-          }
-          if (rows.Rows() < kSlice) break;
-          after = last;
-        }
-      },
-      "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-  return players;
+  return ReadAllPlayers(*c);
 }
 
 void PostgresStore::Commit(const std::vector<StoreWrite>& writes) {
@@ -478,15 +426,10 @@ std::vector<PeriodRecord> PostgresStore::Periods() {
           periods.push_back(std::move(p));
         }
         const PgResult places = Run(*c, kSelectPlaces);
-        auto period = periods.begin();
-        for (int r = 0; r < places.Rows(); ++r) {
-          const int64_t id = places.Int(r, 0);
-          while (period != periods.end() && period->id < id) ++period;
-          if (period == periods.end()) break;
-          if (period->id != id) continue;
-          period->top.push_back(PeriodPlace{static_cast<int>(places.Int(r, 1)), places.Int(r, 2),
-                                            places.Text(r, 3), places.Bytes(r, 4), places.Int(r, 5)});
-        }
+        AttachToParents(places, periods.begin(), periods.end(), [&](PeriodRecord& period, int r) {
+          period.top.push_back(PeriodPlace{static_cast<int>(places.Int(r, 1)), places.Int(r, 2),
+                                           places.Text(r, 3), places.Bytes(r, 4), places.Int(r, 5)});
+        });
       },
       "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   return periods;
