@@ -2,6 +2,24 @@
 
 namespace server::pg {
 
+void AddPlayerValues(Params& values, const PlayerRecord& p) {
+  if (p.id > 0) values.Int(p.id);
+  values.Text(p.guid);
+  AddPlayerState(values, p);
+  values.Int(p.createdAtMs);
+}
+
+void AddPlayerState(Params& values, const PlayerRecord& p) {
+  values.Bytes(p.name)
+      .Int(p.score)
+      .Int(p.scoredAtMs)
+      .Int(p.attempts)
+      .Int(p.attemptsStampMs)
+      .Int(p.adAttempts)
+      .Int(p.adDay)
+      .Int(p.adCredits);
+}
+
 PlayerRecord PlayerFromRow(const PgResult& rows, int r) {
   PlayerRecord p;
   p.id = rows.Int(r, 0);

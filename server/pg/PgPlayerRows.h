@@ -15,6 +15,13 @@ inline constexpr const char* kPlayerColumns =
     "id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, created_at, "
     "version";
 
+// A player's values for players(id, guid, name, ..., created_at) in that order, the id left out
+// when it is 0 (the sequence gives one).
+void AddPlayerValues(Params& values, const PlayerRecord& player);
+// name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits: what a
+// write of the rules changes.
+void AddPlayerState(Params& values, const PlayerRecord& player);
+
 // Row `row` of a result whose columns are kPlayerColumns (without its credits).
 PlayerRecord PlayerFromRow(const PgResult& rows, int row);
 

@@ -81,18 +81,8 @@ PlayersImported ImportPlayers(const std::string& url, int64_t connectTimeoutMs, 
     auto flush = [&] {
       if (players.empty()) return;
       Params rows;
-      for (const PlayerRecord& p : players)
-        rows.Int(p.id)
-            .Text(p.guid)
-            .Bytes(p.name)
-            .Int(p.score)
-            .Int(p.scoredAtMs)
-            .Int(p.attempts)
-            .Int(p.attemptsStampMs)
-            .Int(p.adAttempts)
-            .Int(p.adDay)
-            .Int(p.adCredits)
-            .Int(p.createdAtMs);
+      // Every id is given here (1 or more): 11 values a row.
+      for (const PlayerRecord& p : players) AddPlayerValues(rows, p);
       c.ExecParams(MultiRowInsert("INSERT INTO players(id, guid, name, score, scored_at, attempts, "
                                   "attempts_stamp, ad_attempts, ad_day, ad_credits, created_at)",
                                   players.size(), 11),
