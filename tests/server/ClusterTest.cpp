@@ -112,7 +112,7 @@ class ClusterTest : public ::testing::Test {
 
 TEST_F(ClusterTest, AScoreThroughOneNodeShowsOnTheOthers) {
   StartNodes();
-  HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+  BlockingHubClient a(HubUrl(ports[0])), b(HubUrl(ports[1])), c(HubUrl(ports[2]));
   for (const auto& [guid, score] :
        std::map<std::string, int>{{"gold", 900}, {"silver", 600}, {"bronze", 300}}) {
     a.Invoke("Registration", json::array({UserText(guid)}));
@@ -123,7 +123,7 @@ TEST_F(ClusterTest, AScoreThroughOneNodeShowsOnTheOthers) {
   c.Invoke("Registration", json::array({UserText("late")}));
 
   std::chrono::milliseconds slowest{0};
-  for (HubTestClient* other : {&b, &c}) {
+  for (BlockingHubClient* other : {&b, &c}) {
     const auto took = WaitFor([&] {
       return other->Invoke("GetRating", json::array({UserText("silver")})).value("result", 0) == 2 &&
              other->Invoke("CountUsers", json::array())["result"] == 4.0 &&
@@ -154,7 +154,7 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
   const int64_t start = NowMs() / 1000 * 1000 + 3000;
   WriteSettings({{"tournament", {{"start", server::FormatUtcTime(start)}, {"periodSeconds", 5}}}});
   StartNodes();
-  HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+  BlockingHubClient a(HubUrl(ports[0])), b(HubUrl(ports[1])), c(HubUrl(ports[2]));
   a.Invoke("Registration", json::array({UserText("winner")}));
   b.Invoke("Registration", json::array({UserText("second")}));
   ASSERT_TRUE(WaitFor([&] { return c.Invoke("GetChampionshipStatus", json::array())["result"] == false; }));
@@ -164,8 +164,8 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
   ASSERT_FALSE(
       b.Invoke("SetScore", json::array({UserText("second", 200), CheckValue(200)})).contains("error"));
 
-  std::vector<HubTestClient*> clients{&a, &b, &c};
-  for (HubTestClient* client : clients) {
+  std::vector<BlockingHubClient*> clients{&a, &b, &c};
+  for (BlockingHubClient* client : clients) {
     EXPECT_TRUE(WaitFor([&] {
       return client->Invoke("CheckWinner", json::array({UserText("winner")}))["result"] == true;
     })) << Logs();
@@ -177,7 +177,7 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
   EXPECT_EQ(Query("SELECT count(*) FROM periods"), "1");
   // Every node counts the same time left (whole seconds, asked one after another).
   const int64_t left = a.Invoke("GetTime", json::array())["result"];
-  for (HubTestClient* client : {&b, &c})
+  for (BlockingHubClient* client : {&b, &c})
     EXPECT_NEAR(client->Invoke("GetTime", json::array())["result"].get<int64_t>(), left, 1000);
   // The claim goes through a node that did not decide the win, once.
   const json claim = c.Invoke(
@@ -190,7 +190,7 @@ TEST_F(ClusterTest, APeriodEndsOnceWithOneWinnerThatEveryNodeKnows) {
 
 TEST_F(ClusterTest, OneClientsCallsSpreadOverTheNodesSeeEachOthersWrites) {
   StartNodes();
-  HubTestClient a(ports[0]), b(ports[1]), c(ports[2]);
+  BlockingHubClient a(HubUrl(ports[0])), b(HubUrl(ports[1])), c(HubUrl(ports[2]));
   // Each call on the next node, none waited for beyond its answer; many rounds, so a node that
   // answered from a copy older than the last write would show.
   for (int round = 0; round < 20; ++round) {
@@ -215,7 +215,7 @@ TEST_F(ClusterTest, OneClientsCallsSpreadOverTheNodesSeeEachOthersWrites) {
 
 TEST_F(ClusterTest, OnePlayersCallsOnTwoNodesAtOnceLoseNoUpdate) {
   StartNodes(2);
-  HubTestClient a(ports[0]), b(ports[1]);
+  BlockingHubClient a(HubUrl(ports[0])), b(HubUrl(ports[1]));
   int64_t changedElsewhere = 0;
   for (int round = 0; round < 10; ++round) {
     const std::string u = UserText("twice-" + std::to_string(round));
@@ -223,7 +223,7 @@ TEST_F(ClusterTest, OnePlayersCallsOnTwoNodesAtOnceLoseNoUpdate) {
     // Five attempts, eight spent at once through two nodes: at most five may be taken, and
     // every one taken is gone.
     std::atomic<int> taken{0};
-    auto spend = [&](HubTestClient& client) {
+    auto spend = [&](BlockingHubClient& client) {
       for (int i = 0; i < 4; ++i) {
         const json done = client.Invoke("ReduceAttempt", json::array({u}));
         if (!done.contains("error")) {
@@ -254,9 +254,9 @@ TEST_F(ClusterTest, OnePlayersCallsOnTwoNodesAtOnceLoseNoUpdate) {
 TEST_F(ClusterTest, OneNewPlayerRegisteredOnTwoNodesAtOnceIsStoredOnce) {
   StartNodes(2);
   constexpr int kClientsPerNode = 3;
-  std::vector<std::unique_ptr<HubTestClient>> clients;
+  std::vector<std::unique_ptr<BlockingHubClient>> clients;
   for (int n = 0; n < 2 * kClientsPerNode; ++n)
-    clients.push_back(std::make_unique<HubTestClient>(ports[n % 2]));
+    clients.push_back(std::make_unique<BlockingHubClient>(HubUrl(ports[n % 2])));
   for (int round = 0; round < 15; ++round) {
     const std::string guid = "both-" + std::to_string(round);
     const std::string u = UserText(guid);
@@ -313,7 +313,7 @@ class ScoreStreams {
   ScoreStreams(const std::vector<uint16_t>& ports, int playersEach) {
     for (std::size_t n = 0; n < ports.size(); ++n) {
       auto stream = std::make_unique<Stream>();
-      stream->client = std::make_unique<HubTestClient>(ports[n]);
+      stream->client = std::make_unique<BlockingHubClient>(HubUrl(ports[n]));
       for (int p = 0; p < playersEach; ++p) {
         const std::string guid = "n" + std::to_string(n) + "-p" + std::to_string(p);
         stream->client->Invoke("Registration", json::array({UserText(guid)}));
@@ -349,7 +349,7 @@ class ScoreStreams {
 
  private:
   struct Stream {
-    std::unique_ptr<HubTestClient> client;
+    std::unique_ptr<BlockingHubClient> client;
     std::map<std::string, int64_t> acked;
     std::atomic<int64_t> acks{0}, refusals{0};
     std::atomic<bool> closed{false};
@@ -400,7 +400,7 @@ TEST_F(ClusterTest, AKilledNodeLosesNoAcknowledgedScoreAndTheOthersServeOn) {
   EXPECT_EQ(streams.Refused(0) + streams.Refused(2), 0) << streams.LastRefusal(0) << streams.LastRefusal(2);
 
   // Every acknowledged total is in the database, and both nodes left show it.
-  HubTestClient left(ports[0]), right(ports[2]);
+  BlockingHubClient left(HubUrl(ports[0])), right(HubUrl(ports[2]));
   for (const auto& [guid, total] : streams.AckedTotals()) {
     const int64_t stored = std::stoll(Query("SELECT score FROM players WHERE guid = '" + guid + "'"));
     // A call of the killed node may have committed without its answer reaching the client.
@@ -408,7 +408,7 @@ TEST_F(ClusterTest, AKilledNodeLosesNoAcknowledgedScoreAndTheOthersServeOn) {
       EXPECT_GE(stored, total) << guid;
     else
       EXPECT_EQ(stored, total) << guid;
-    for (HubTestClient* node : {&left, &right}) {
+    for (BlockingHubClient* node : {&left, &right}) {
       int64_t shown = -1;
       EXPECT_TRUE(WaitFor([&] {
         shown = node->Invoke("GetScore", json::array({UserText(guid)}))["result"].get<int64_t>();
@@ -435,7 +435,7 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
   // A write that cannot be stored is refused, clearly, and its connection stays; the writes
   // already under way wait for the database (the streams' calls, answered once it is back).
   for (std::size_t n = 0; n < ports.size(); ++n) {
-    HubTestClient late(ports[n]);
+    BlockingHubClient late(HubUrl(ports[n]));
     const std::string guid = "n" + std::to_string(n) + "-p0";
     std::string refusal;
     EXPECT_TRUE(WaitFor([&] {
@@ -458,7 +458,7 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
   streams.Stop();
   for (std::size_t n = 0; n < ports.size(); ++n) EXPECT_FALSE(streams.Closed(n)) << n;
 
-  HubTestClient check(ports[1]);
+  BlockingHubClient check(HubUrl(ports[1]));
   for (const auto& [guid, total] : streams.AckedTotals()) {
     const int64_t stored = std::stoll(Query("SELECT score FROM players WHERE guid = '" + guid + "'"));
     EXPECT_EQ(stored, total) << guid;

@@ -114,9 +114,9 @@ class TwoNodesTest : public ::testing::Test {
 TEST_F(TwoNodesTest, NegotiateOnOneNodeAndTheWebSocketOnAnother) {
   const uint16_t a = StartNode(dirA, kSharedSecret);
   const uint16_t b = StartNode(dirB, kSharedSecret);
-  HubTestClient client(a, b);
+  BlockingHubClient client(HubUrl(a), HubUrl(b));
   EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], true);
-  HubTestClient back(b, a);
+  BlockingHubClient back(HubUrl(b), HubUrl(a));
   EXPECT_EQ(back.Invoke("GetMaxAddsAttempts", json::array())["result"], 3);
 }
 
@@ -141,7 +141,7 @@ TEST_F(TwoNodesTest, ForgedAlteredExpiredAndForeignTokensAreRefusedClearly) {
             "HTTP/1.1 404 Not Found | This connection token has expired; negotiate again.\n");
 
   const std::string once = Negotiate(a);
-  RawSocket first(b, "/hello?id=" + once);
+  BlockingWebSocket first(HubUrl(b, "/hello?id=" + once));
   EXPECT_EQ(UpgradeAnswer(b, "/hello?id=" + once),
             "HTTP/1.1 409 Conflict | This connection already has a socket.\n");
 }

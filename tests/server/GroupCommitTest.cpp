@@ -307,8 +307,8 @@ TEST(GroupCommitOverLoopbackTest, AReadIsAnsweredWhileAScoreWaitsForItsCommitAnd
       [&](const server::Settings&) { return std::make_unique<HeldDatabase>(file, store); });
   const uint16_t port = server.Start();
   ASSERT_NE(store, nullptr);
-  HubTestClient writer(port);
-  HubTestClient reader(port);
+  BlockingHubClient writer(HubUrl(port));
+  BlockingHubClient reader(HubUrl(port));
   writer.Invoke("Registration", json::array({UserText("writer")}));
   reader.Invoke("Registration", json::array({UserText("reader")}));
   const auto stored = [&] {

@@ -40,11 +40,11 @@ class HubOutOfRangeNumberTest : public ::testing::Test {
   }
 
   // The server process is alive and a player connected before the bad input is still served.
-  void ExpectOthersServed(HubTestClient& bystander) {
+  void ExpectOthersServed(BlockingHubClient& bystander) {
     EXPECT_FALSE(process->Wait(std::chrono::milliseconds(0)).has_value()) << "the server process ended";
     const json answer = bystander.Invoke("GetAccess", json::array());
     EXPECT_EQ(answer.value("result", json()), true);
-    HubTestClient newcomer(port);
+    BlockingHubClient newcomer(HubUrl(port));
     EXPECT_EQ(newcomer.Invoke("CountUsers", json::array()).count("result"), 1u);
   }
 
@@ -56,12 +56,12 @@ class HubOutOfRangeNumberTest : public ::testing::Test {
 
 TEST_F(HubOutOfRangeNumberTest, HandshakesWithHugeNumbersAreRefused) {
   ASSERT_NE(port, 0);
-  HubTestClient bystander(port);
+  BlockingHubClient bystander(HubUrl(port));
   for (const std::string& number : {std::string("1e400"), std::string("-1e400"), kHugeInteger}) {
     for (const std::string& request : {R"({"protocol":"json","version":)" + number + "}",
                                        R"({"protocol":"json","version":1,"extra":[)" + number + "]}"}) {
       SCOPED_TRACE(request);
-      RawSocket socket(port, "/hello");
+      BlockingWebSocket socket(HubUrl(port));
       socket.Send(request + "\x1e");
       EXPECT_EQ(Record(socket.Read()), json({{"error", "The handshake request is not valid JSON."}}));
       EXPECT_TRUE(socket.WaitClosed());
@@ -72,7 +72,7 @@ TEST_F(HubOutOfRangeNumberTest, HandshakesWithHugeNumbersAreRefused) {
 
 TEST_F(HubOutOfRangeNumberTest, MessagesWithHugeNumbersCloseOnlyTheirOwnConnection) {
   ASSERT_NE(port, 0);
-  HubTestClient bystander(port);
+  BlockingHubClient bystander(HubUrl(port));
   const std::string messages[] = {
       R"({"type":1e400})",
       R"({"type":)" + kHugeInteger + "}",
@@ -82,7 +82,7 @@ TEST_F(HubOutOfRangeNumberTest, MessagesWithHugeNumbersCloseOnlyTheirOwnConnecti
   };
   for (const std::string& message : messages) {
     SCOPED_TRACE(message);
-    RawSocket socket(port, "/hello");
+    BlockingWebSocket socket(HubUrl(port));
     socket.Send(kHandshake);
     ASSERT_EQ(socket.Read(), std::string("{}\x1e"));
     socket.Send(message + "\x1e");
@@ -98,7 +98,7 @@ TEST_F(HubOutOfRangeNumberTest, MessagesWithHugeNumbersCloseOnlyTheirOwnConnecti
 
 TEST_F(HubOutOfRangeNumberTest, RecordsWithHugeNumbersGetAnErrorCompletion) {
   ASSERT_NE(port, 0);
-  HubTestClient bystander(port);
+  BlockingHubClient bystander(HubUrl(port));
   struct Case {
     const char* method;
     std::string argument;
@@ -111,7 +111,7 @@ TEST_F(HubOutOfRangeNumberTest, RecordsWithHugeNumbersGetAnErrorCompletion) {
       {"SetWinner", ArgumentWith(R"("Name":"n","City":"c","Number":"1","extra":1e400)"),
        "The winner form is not valid JSON."},
   };
-  HubTestClient caller(port);
+  BlockingHubClient caller(HubUrl(port));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     const json completion = caller.Invoke(c.method, json::array({c.argument}));

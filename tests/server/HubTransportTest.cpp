@@ -49,7 +49,7 @@ TEST_F(HubTransportTest, NegotiatedConnectionInvokesMethods) {
             json::parse(R"([{"transport":"WebSockets","transferFormats":["Text","Binary"]}])"));
   EXPECT_FALSE(negotiate.contains("useStatefulReconnect"));
 
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   const std::string u = UserText("p-1");
   EXPECT_EQ(client.Invoke("CheckUser", json::array({u})),
             json::parse(R"({"type":3,"invocationId":"0","result":"false"})"));
@@ -64,15 +64,15 @@ TEST_F(HubTransportTest, ConnectionTokensAreRedeemedOnceAndOnlyWhenIssued) {
   const auto token = json::parse(HttpRequest(port, "POST", "/hello/negotiate?negotiateVersion=1").body)
                          .at("connectionToken")
                          .get<std::string>();
-  RawSocket first(port, "/hello?id=" + token);
-  EXPECT_THROW(RawSocket(port, "/hello?id=" + token), std::exception);      // 409: taken
-  EXPECT_THROW(RawSocket(port, "/hello?id=never-issued"), std::exception);  // 404
+  BlockingWebSocket first(HubUrl(port, "/hello?id=" + token));
+  EXPECT_THROW(BlockingWebSocket(HubUrl(port, "/hello?id=" + token)), std::exception);      // 409: taken
+  EXPECT_THROW(BlockingWebSocket(HubUrl(port, "/hello?id=never-issued")), std::exception);  // 404
   EXPECT_EQ(HttpRequest(port, "GET", "/hello/negotiate").status, 405);
 }
 
 TEST_F(HubTransportTest, ClientsThatSkipNegotiateAreServedToo) {
   Start();
-  RawSocket socket(port, "/hello");
+  BlockingWebSocket socket(HubUrl(port));
   socket.Send(kHandshake);
   EXPECT_EQ(socket.Read(), std::string("{}\x1e"));
   socket.Send(R"({"type":1,"invocationId":"a","target":"GetAccess","arguments":[]})"
@@ -82,7 +82,7 @@ TEST_F(HubTransportTest, ClientsThatSkipNegotiateAreServedToo) {
 
 TEST_F(HubTransportTest, AnotherProtocolGetsAHandshakeErrorAndTheDoorClosed) {
   Start();
-  RawSocket socket(port, "/hello");
+  BlockingWebSocket socket(HubUrl(port));
   socket.Send("{\"protocol\":\"messagepack\",\"version\":1}\x1e");
   EXPECT_EQ(Record(socket.Read()), json({{"error", "The protocol 'messagepack' is not supported."}}));
   EXPECT_TRUE(socket.WaitClosed());
@@ -90,15 +90,15 @@ TEST_F(HubTransportTest, AnotherProtocolGetsAHandshakeErrorAndTheDoorClosed) {
 
 TEST_F(HubTransportTest, AClientThatNeverHandshakesIsTimedOut) {
   Start([](server::Settings& s) { s.handshakeTimeoutMs = 200; });
-  RawSocket silent(port, "/hello");
+  BlockingWebSocket silent(HubUrl(port));
   EXPECT_EQ(Record(silent.Read()), json({{"error", "Handshake was canceled."}}));
   EXPECT_TRUE(silent.WaitClosed());
 }
 
 TEST_F(HubTransportTest, AnOversizedFrameClosesThatConnectionOnly) {
   Start([](server::Settings& s) { s.maxMessageBytes = 4096; });
-  HubTestClient bystander(port);
-  HubTestClient offender(port);
+  BlockingHubClient bystander(HubUrl(port));
+  BlockingHubClient offender(HubUrl(port));
   offender.Socket().Send(R"({"type":1,"target":"CountUsers","arguments":[")" + std::string(10000, 'x') +
                          "\"]}\x1e");
   const json close = Record(offender.Socket().Read());
@@ -112,8 +112,8 @@ TEST_F(HubTransportTest, AnOversizedFrameClosesThatConnectionOnly) {
 
 TEST_F(HubTransportTest, BadCallsGetErrorCompletionsAndTheConnectionStays) {
   Start();
-  HubTestClient client(port);
-  HubTestClient other(port);
+  BlockingHubClient client(HubUrl(port));
+  BlockingHubClient other(HubUrl(port));
   EXPECT_EQ(client.Invoke("Fly", json::array())["error"], "Unknown hub method 'Fly'");
   EXPECT_NE(client.Invoke("GetRating", json::array())["error"].get<std::string>().find(
                 "Invocation provides 0 argument(s) but target expects 1."),
@@ -130,7 +130,7 @@ TEST_F(HubTransportTest, AnIdleConnectionIsPingedAndASilentClientIsDropped) {
     s.keepAliveMs = 50;
     s.clientTimeoutMs = 1000;
   });
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   EXPECT_EQ(Record(client.Socket().Read()), json({{"type", 6}}));
   // Only pings come until the client's silence runs out, then a close with an error.
   json last;
@@ -141,10 +141,10 @@ TEST_F(HubTransportTest, AnIdleConnectionIsPingedAndASilentClientIsDropped) {
 
 TEST_F(HubTransportTest, StoppingTheServerSaysGoodbyeToEveryConnection) {
   Start();
-  HubTestClient a(port);
-  HubTestClient b(port);
+  BlockingHubClient a(HubUrl(port));
+  BlockingHubClient b(HubUrl(port));
   hub->Stop();
-  for (HubTestClient* c : {&a, &b}) {
+  for (BlockingHubClient* c : {&a, &b}) {
     EXPECT_EQ(Record(c->Socket().Read()), json({{"type", 7}}));
     EXPECT_TRUE(c->Socket().WaitClosed());
   }
@@ -158,7 +158,7 @@ TEST_F(HubTransportTest, ShortSettingsRunARefillAndAPeriodOnTheRealClock) {
     s.periodMs = 1500;
     s.tournamentStartMs = server::SystemClock().NowMs();
   });
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   const std::string u = UserText("quick");
   client.Invoke("Registration", json::array({u}));
   for (int i = 0; i < 5; ++i) client.Invoke("ReduceAttempt", json::array({u}));

@@ -65,7 +65,7 @@ TEST_F(PostgresServerProcessTest, TheGamesStorySurvivesAKillAndTheLogNeverShowsT
     ServerProcess process(Serve(), {}, Logged());
     const uint16_t port = process.WaitListening();
     ASSERT_NE(port, 0) << ReadAll(dir / "server.log");
-    HubTestClient client(port);
+    BlockingHubClient client(HubUrl(port));
     EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], true);
     client.Invoke("Registration", json::array({UserText("survivor")}));
     client.Invoke("Registration", json::array({UserText("other")}));
@@ -82,7 +82,7 @@ TEST_F(PostgresServerProcessTest, TheGamesStorySurvivesAKillAndTheLogNeverShowsT
   const uint16_t port = restarted.WaitListening();
   ASSERT_NE(port, 0) << ReadAll(dir / "server.log");
   {
-    HubTestClient client(port);
+    BlockingHubClient client(HubUrl(port));
     EXPECT_EQ(client.Invoke("GetScore", json::array({UserText("survivor")}))["result"], 777);
     EXPECT_EQ(client.Invoke("GetRating", json::array({UserText("survivor")}))["result"], 1);
     EXPECT_EQ(client.Invoke("GetAttemps", json::array({UserText("survivor")}))["result"], 4);
@@ -95,7 +95,7 @@ TEST_F(PostgresServerProcessTest, TheGamesStorySurvivesAKillAndTheLogNeverShowsT
   EXPECT_TRUE(
       Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofapp").body == "7"; }));
   {
-    HubTestClient client(port);
+    BlockingHubClient client(HubUrl(port));
     EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], false);
   }
   const RunResult status = RunServerCommand(Admin(url, {"status"}));
@@ -179,7 +179,7 @@ TEST_F(PostgresServerProcessTest, ATournamentMovesFromSqliteToPostgresWithThePla
   ServerProcess process(Serve(), {}, Logged());
   const uint16_t port = process.WaitListening();
   ASSERT_NE(port, 0) << ReadAll(dir / "server.log");
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   EXPECT_EQ(client.Invoke("CountUsers", json::array())["result"], 2500.0);
   client.Invoke("Registration", json::array({UserText("newcomer")}));
   EXPECT_EQ(client.Invoke("CountUsers", json::array())["result"], 2501.0);

@@ -188,7 +188,7 @@ TEST_F(ServerHardeningTest, AClientThatNeverReadsIsDroppedAndOthersAreServed) {
     ServerProcess process(Serve(std::string("rating-") + std::to_string(&c - cases) + ".db"), {}, Logged());
     const uint16_t port = process.WaitListening();
     ASSERT_NE(port, 0);
-    HubTestClient polite(port);
+    BlockingHubClient polite(HubUrl(port));
     polite.Invoke("Registration", json::array({UserText("polite")}));
 
     RawTcp greedy(port, 4096);
@@ -230,7 +230,7 @@ TEST_F(ServerHardeningTest, ASecondServerOnTheSameFileRefusesToStartAndTheOperat
   ServerProcess first(Serve());
   const uint16_t port = first.WaitListening();
   ASSERT_NE(port, 0);
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   client.Invoke("Registration", json::array({UserText("p")}));
 
   SpawnOptions options = Logged();
@@ -262,7 +262,8 @@ TEST_F(ServerHardeningTest, ASecondServerOnTheSameFileRefusesToStartAndTheOperat
   ServerProcess third(Serve());
   const uint16_t thirdPort = third.WaitListening();
   ASSERT_NE(thirdPort, 0);
-  EXPECT_EQ(HubTestClient(thirdPort).Invoke("CheckUser", json::array({UserText("p")}))["result"], "true");
+  EXPECT_EQ(BlockingHubClient(HubUrl(thirdPort)).Invoke("CheckUser", json::array({UserText("p")}))["result"],
+            "true");
 }
 
 TEST_F(ServerHardeningTest, TheServerTakesTheSystemsWholeDescriptorLimit) {
@@ -297,7 +298,7 @@ TEST_F(ServerHardeningTest, OutOfDescriptorsTheServerBacksOffLogsOnceAndRecovers
     bool served = false;
     for (int attempt = 0; attempt < 50 && !served; ++attempt) {
       try {
-        served = HubTestClient(port).Invoke("GetAccess", json::array())["result"] == true;
+        served = BlockingHubClient(HubUrl(port)).Invoke("GetAccess", json::array())["result"] == true;
       } catch (const std::exception&) {
         std::this_thread::sleep_for(100ms);
       }
@@ -325,7 +326,7 @@ TEST_F(ServerHardeningTest, NoLogLineHoldsASecretOrAClaimsContactData) {
   ASSERT_NE(port, 0);
   const std::string bearer = "Bearer " + token;
   {
-    HubTestClient client(port);
+    BlockingHubClient client(HubUrl(port));
     const json u = json::array({UserText("winner")});
     const char* const withRecord[] = {"CheckUser",      "Registration",  "GetRating",
                                       "GetScore",       "GetAttemps",    "GetTimeForAttempts",

@@ -66,7 +66,7 @@ TEST_F(ServerProcessTest, PrintsOneListeningLineAndStopsCleanlyOnEitherSignal) {
     ASSERT_NE(port, 0);
     EXPECT_EQ(process.ListeningLine(), "listening on http://127.0.0.1:" + std::to_string(port));
     {
-      HubTestClient client(port);
+      BlockingHubClient client(HubUrl(port));
       EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], true);
     }
     process.Signal(signal);
@@ -82,7 +82,7 @@ TEST_F(ServerProcessTest, AScoreAcknowledgedBeforeASigkillIsThereAfterTheRestart
     ServerProcess process(ServeArguments());
     const uint16_t port = process.WaitListening();
     ASSERT_NE(port, 0);
-    HubTestClient client(port);
+    BlockingHubClient client(HubUrl(port));
     client.Invoke("Registration", json::array({UserText("survivor")}));
     client.Invoke("Registration", json::array({UserText("other")}));
     client.Invoke("ReduceAttempt", json::array({UserText("survivor")}));
@@ -94,7 +94,7 @@ TEST_F(ServerProcessTest, AScoreAcknowledgedBeforeASigkillIsThereAfterTheRestart
   ServerProcess restarted(ServeArguments());
   const uint16_t port = restarted.WaitListening();
   ASSERT_NE(port, 0);
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   EXPECT_EQ(client.Invoke("GetScore", json::array({UserText("survivor")}))["result"], 777);
   EXPECT_EQ(client.Invoke("GetRating", json::array({UserText("survivor")}))["result"], 1);
   EXPECT_EQ(client.Invoke("GetAttemps", json::array({UserText("survivor")}))["result"], 4);
@@ -114,7 +114,7 @@ TEST_F(ServerProcessTest, AcknowledgedScoresSurviveRepeatedKillsDuringStreamsFro
     const uint16_t port = process.WaitListening();
     ASSERT_NE(port, 0);
     {
-      HubTestClient check(port);
+      BlockingHubClient check(HubUrl(port));
       for (int c = 0; c < kClients; ++c) {
         const std::string guid = "stream" + std::to_string(c);
         if (round == 0) check.Invoke("Registration", json::array({UserText(guid)}));
@@ -127,7 +127,7 @@ TEST_F(ServerProcessTest, AcknowledgedScoresSurviveRepeatedKillsDuringStreamsFro
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back([&, c] {
         try {
-          HubTestClient client(port);
+          BlockingHubClient client(HubUrl(port));
           const std::string guid = "stream" + std::to_string(c);
           for (int64_t score = acknowledged[c] + 1;; score += 1 + c) {
             const json done = client.Invoke(
@@ -152,7 +152,7 @@ TEST_F(ServerProcessTest, AcknowledgedScoresSurviveRepeatedKillsDuringStreamsFro
   ServerProcess last(ServeArguments());
   const uint16_t port = last.WaitListening();
   ASSERT_NE(port, 0);
-  HubTestClient check(port);
+  BlockingHubClient check(HubUrl(port));
   for (int c = 0; c < kClients; ++c)
     EXPECT_GE(check.Invoke("GetScore", json::array({UserText("stream" + std::to_string(c))}))["result"]
                   .get<int64_t>(),
@@ -170,7 +170,7 @@ TEST_F(ServerProcessTest, TheOperatorSeesTheRefusedScores) {
   ServerProcess process(ServeArguments());
   const uint16_t port = process.WaitListening();
   ASSERT_NE(port, 0);
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   client.Invoke("Registration", json::array({UserText("cheat")}));
   const json refused =
       client.Invoke("SetScore", json::array({UserText("cheat", 100000), CheckValue(100000)}));
@@ -247,7 +247,7 @@ TEST_F(ServerProcessTest, TheOperatorsCommandsWorkOnTheFileOfARunningServer) {
       Eventually([&] { return HttpRequest(port, "GET", "/weatherforecast/versionofapp").body == "5"; }));
   EXPECT_EQ(RunServerCommand(AdminArguments({"rating", "close"})).exitCode, 0);
   EXPECT_EQ(RunServerCommand(AdminArguments({"tournament", "2099-01-01T00:00:00Z", "none"})).exitCode, 0);
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   EXPECT_TRUE(
       Eventually([&] { return client.Invoke("GetChampionshipStatus", json::array())["result"] == true; }));
   EXPECT_EQ(client.Invoke("GetAccess", json::array())["result"], false);
@@ -266,7 +266,7 @@ TEST_F(ServerProcessTest, TheEnvironmentOverridesTheSecrets) {
                         {"ZUMI_PAYLOAD_KEY=" + otherKey, "ZUMI_ADMIN_TOKEN=from-the-environment"});
   const uint16_t port = process.WaitListening();
   ASSERT_NE(port, 0);
-  HubTestClient client(port);
+  BlockingHubClient client(HubUrl(port));
   client.Invoke("Registration", json::array({UserText("p")}));
   EXPECT_TRUE(client.Invoke("SetScore", json::array({UserText("p", 5), CheckValue(5)})).contains("error"));
   EXPECT_FALSE(

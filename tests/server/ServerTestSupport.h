@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,6 +11,9 @@
 
 #include "server/PlayerText.h"
 #include "server/Settings.h"
+#include "wire/BlockingHubClient.h"
+#include "wire/BlockingWebSocket.h"
+#include "wire/Url.h"
 #include "tests/support/ServerProcess.h"
 
 namespace servertest {
@@ -51,42 +52,13 @@ bool Eventually(F&& check, std::chrono::milliseconds limit = std::chrono::second
 // The repository's own files.
 std::filesystem::path SourceDir();
 
-// A bare WebSocket client with real frames, for what a polite client never sends.
-class RawSocket {
- public:
-  // Connects to ws://127.0.0.1:port<target> (target like "/hello" or "/hello?id=...").
-  RawSocket(uint16_t port, const std::string& target);
-  ~RawSocket();
-  RawSocket(const RawSocket&) = delete;
-  RawSocket& operator=(const RawSocket&) = delete;
+// The blocking clients of wire/: a bare WebSocket with real frames, for what a polite client
+// never sends, and a hub client that invokes like the game's (Socket() gives its WebSocket).
+using wire::BlockingHubClient;
+using wire::BlockingWebSocket;
 
-  void Send(const std::string& text);
-  // One WebSocket message; nullopt when the connection has closed (or `limit` passed).
-  std::optional<std::string> Read(std::chrono::milliseconds limit = std::chrono::seconds(10));
-  // Reads until the connection closes; true when it did within `limit`.
-  bool WaitClosed(std::chrono::milliseconds limit = std::chrono::seconds(10));
-  // The close code the server sent, once closed.
-  int CloseCode() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// Negotiates, connects and handshakes; then invokes like a client of the hub.
-class HubTestClient {
- public:
-  explicit HubTestClient(uint16_t port);
-  // Negotiates with one node and opens the WebSocket on another (nodes sharing a token key).
-  HubTestClient(uint16_t negotiatePort, uint16_t socketPort);
-  // The completion of one invocation (all other messages skipped).
-  nlohmann::json Invoke(const std::string& method, const nlohmann::json& arguments);
-  RawSocket& Socket() { return *socket_; }
-
- private:
-  std::unique_ptr<RawSocket> socket_;
-  int nextId_ = 0;
-};
+// http://127.0.0.1:port<target>, target like "/hello" or "/hello?id=...".
+wire::Url HubUrl(uint16_t port, const std::string& target = "/hello");
 
 // Plain HTTP to 127.0.0.1:port.
 struct HttpResult {

@@ -1,0 +1,161 @@
+#include <utility>
+
+#include "wire/BlockingHubClient.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "wire/BeastTransport.h"
+#include "wire/BlockingRun.h"
+#include "wire/HubProtocol.h"
+
+namespace wire {
+
+namespace {
+
+using nlohmann::json;
+using transport::TransportError;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxNegotiateBody = 1024 * 1024;
+// A stream that grows past this without a record separator is not the hub's.
+constexpr std::size_t kMaxTail = 64 * 1024 * 1024;
+
+std::string Ms(std::chrono::milliseconds span) { return std::to_string(span.count()) + " ms"; }
+
+// A field of a message the hub may have sent in any shape.
+template <class T>
+T FieldOr(const json& message, const char* key, T otherwise) {
+  const auto it = message.find(key);
+  if (it == message.end()) return otherwise;
+  if constexpr (std::is_same_v<T, int>)
+    return it->is_number_integer() ? it->template get<int>() : otherwise;
+  else
+    return it->is_string() ? it->template get<std::string>() : otherwise;
+}
+
+bool OffersWebSockets(const json& answer) {
+  const auto transports = answer.find("availableTransports");
+  return transports != answer.end() && transports->is_array() &&
+         std::any_of(transports->begin(), transports->end(), [](const json& t) {
+           return t.is_object() && t.value("transport", json()) == "WebSockets";
+         });
+}
+
+// POST {path}/negotiate?negotiateVersion=1: the connection token.
+std::string Negotiate(const Url& hub, std::chrono::milliseconds timeout) {
+  transport::Request request;
+  request.verb = transport::http::verb::post;
+  request.url = NegotiateUrl(hub);
+  request.headers = {{"Content-Type", "text/plain;charset=UTF-8"}};
+  const std::string where = "Negotiate with " + request.url.ToString();
+  boost::asio::io_context io{1};
+  transport::TlsContextSource tls{{}};  // made only for an https:// address
+  transport::Canceller canceller;
+  transport::Response response;
+  try {
+    // The limit of the private context is what counts; Beast's own deadline is a backstop.
+    response = RunFor(
+        io, transport::Exchange(tls, request, 2 * timeout, kMaxNegotiateBody, canceller), timeout,
+        [&] { canceller.Cancel(); }, where);
+  } catch (const TimedOut&) {
+    throw;
+  } catch (const TransportError& error) {
+    throw TransportError(where + " failed: " + error.what());
+  }
+  if (response.result_int() != 200) {
+    throw TransportError(where + " answered " + std::to_string(response.result_int()) + ": " +
+                         response.body());
+  }
+  const json answer = json::parse(response.body(), nullptr, false);
+  if (!answer.is_object()) throw TransportError(where + " gave no JSON object.");
+  if (const auto error = answer.find("error"); error != answer.end()) {
+    throw TransportError(where +
+                         " refused: " + (error->is_string() ? error->get<std::string>() : error->dump()));
+  }
+  if (!OffersWebSockets(answer)) throw TransportError(where + " offers no WebSockets.");
+  const char* key = FieldOr(answer, "negotiateVersion", 0) >= 1 ? "connectionToken" : "connectionId";
+  const auto token = answer.find(key);
+  if (token == answer.end() || !token->is_string() || token->get_ref<const std::string&>().empty()) {
+    throw TransportError(where + " gave no " + key + ".");
+  }
+  return token->get<std::string>();
+}
+
+}  // namespace
+
+BlockingHubClient::BlockingHubClient(const Url& hub, std::chrono::milliseconds timeout)
+    : BlockingHubClient(hub, hub, timeout) {}
+
+BlockingHubClient::BlockingHubClient(const Url& negotiateAt, const Url& socketAt,
+                                     std::chrono::milliseconds timeout)
+    : timeout_(timeout), socket_(WebSocketUrl(socketAt, Negotiate(negotiateAt, timeout)), timeout) {
+  socket_.Send(HandshakeRequest());
+  // The answer is the first record; more may share its message.
+  const json answer = json::parse(NextRecord(Clock::now() + timeout_, "handshake answer"), nullptr, false);
+  if (!answer.is_object() || answer.contains("type")) {
+    throw TransportError("The hub at " + socketAt.ToString() + " gave no handshake answer.");
+  }
+  if (const auto error = answer.find("error"); error != answer.end()) {
+    throw TransportError("The hub at " + socketAt.ToString() + " refused the handshake: " +
+                         (error->is_string() ? error->get<std::string>() : error->dump()));
+  }
+}
+
+std::string BlockingHubClient::NextRecord(Clock::time_point deadline, std::string_view waitingFor) {
+  while (records_.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    std::string message;
+    try {
+      if (left.count() <= 0) throw TimedOut("");
+      message = socket_.Receive(left);
+    } catch (const TimedOut&) {
+      throw TimedOut("No " + std::string(waitingFor) + " came within " + Ms(timeout_) + ".");
+    } catch (const transport::WebSocketClosed& closed) {
+      throw TransportError("The hub closed the connection before the " + std::string(waitingFor) + ": " +
+                           closed.what());
+    } catch (const TransportError& error) {
+      throw TransportError("The connection failed before the " + std::string(waitingFor) + ": " +
+                           error.what());
+    }
+    tail_ += message;
+    for (auto& record : SplitRecords(tail_)) records_.push_back(std::move(record));
+    if (tail_.size() > kMaxTail) throw TransportError("The hub sends text without record separators.");
+  }
+  std::string record = std::move(records_.front());
+  records_.pop_front();
+  return record;
+}
+
+json BlockingHubClient::Invoke(std::string_view method, json arguments) {
+  if (failed_) throw TransportError("The hub connection has failed before.");
+  const auto deadline = Clock::now() + timeout_;
+  const std::string id = std::to_string(nextId_++);
+  const std::string waitingFor = "completion of " + std::string(method);
+  try {
+    socket_.Send(Frame({{"type", static_cast<int>(MessageType::Invocation)},
+                        {"invocationId", id},
+                        {"target", method},
+                        {"arguments", std::move(arguments)}}));
+    for (;;) {
+      json message = json::parse(NextRecord(deadline, waitingFor), nullptr, false);
+      if (!message.is_object()) throw TransportError("The hub sent a record that is not a JSON object.");
+      const int type = FieldOr(message, "type", 0);
+      if (type == static_cast<int>(MessageType::Close)) {
+        const auto error = message.find("error");
+        throw TransportError("The hub closed the connection before the " + waitingFor +
+                             (error != message.end() && error->is_string() ? ": " + error->get<std::string>()
+                                                                           : std::string(".")));
+      }
+      if (type == static_cast<int>(MessageType::Completion) &&
+          FieldOr(message, "invocationId", std::string()) == id) {
+        return message;
+      }
+    }
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+}  // namespace wire
