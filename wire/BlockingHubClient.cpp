@@ -2,11 +2,11 @@
 
 #include "wire/BlockingHubClient.h"
 
-#include <algorithm>
 #include <type_traits>
 
 #include "wire/BeastTransport.h"
 #include "wire/BlockingRun.h"
+#include "wire/HubHandshake.h"
 #include "wire/HubProtocol.h"
 
 namespace wire {
@@ -34,14 +34,6 @@ T FieldOr(const json& message, const char* key, T otherwise) {
     return it->is_string() ? it->template get<std::string>() : otherwise;
 }
 
-bool OffersWebSockets(const json& answer) {
-  const auto transports = answer.find("availableTransports");
-  return transports != answer.end() && transports->is_array() &&
-         std::any_of(transports->begin(), transports->end(), [](const json& t) {
-           return t.is_object() && t.value("transport", json()) == "WebSockets";
-         });
-}
-
 // POST {path}/negotiate?negotiateVersion=1: the connection token.
 std::string Negotiate(const Url& hub, std::chrono::milliseconds timeout) {
   transport::Request request;
@@ -63,23 +55,7 @@ std::string Negotiate(const Url& hub, std::chrono::milliseconds timeout) {
   } catch (const TransportError& error) {
     throw TransportError(where + " failed: " + error.what());
   }
-  if (response.result_int() != 200) {
-    throw TransportError(where + " answered " + std::to_string(response.result_int()) + ": " +
-                         response.body());
-  }
-  const json answer = json::parse(response.body(), nullptr, false);
-  if (!answer.is_object()) throw TransportError(where + " gave no JSON object.");
-  if (const auto error = answer.find("error"); error != answer.end()) {
-    throw TransportError(where +
-                         " refused: " + (error->is_string() ? error->get<std::string>() : error->dump()));
-  }
-  if (!OffersWebSockets(answer)) throw TransportError(where + " offers no WebSockets.");
-  const char* key = FieldOr(answer, "negotiateVersion", 0) >= 1 ? "connectionToken" : "connectionId";
-  const auto token = answer.find(key);
-  if (token == answer.end() || !token->is_string() || token->get_ref<const std::string&>().empty()) {
-    throw TransportError(where + " gave no " + key + ".");
-  }
-  return token->get<std::string>();
+  return ConnectionTokenOf(response.result_int(), response.body(), where);
 }
 
 }  // namespace
@@ -92,14 +68,7 @@ BlockingHubClient::BlockingHubClient(const Url& negotiateAt, const Url& socketAt
     : timeout_(timeout), socket_(WebSocketUrl(socketAt, Negotiate(negotiateAt, timeout)), timeout) {
   socket_.Send(HandshakeRequest());
   // The answer is the first record; more may share its message.
-  const json answer = json::parse(NextRecord(Clock::now() + timeout_, "handshake answer"), nullptr, false);
-  if (!answer.is_object() || answer.contains("type")) {
-    throw TransportError("The hub at " + socketAt.ToString() + " gave no handshake answer.");
-  }
-  if (const auto error = answer.find("error"); error != answer.end()) {
-    throw TransportError("The hub at " + socketAt.ToString() + " refused the handshake: " +
-                         (error->is_string() ? error->get<std::string>() : error->dump()));
-  }
+  CheckHandshakeAnswer(NextRecord(Clock::now() + timeout_, "handshake answer"), socketAt.ToString());
 }
 
 std::string BlockingHubClient::NextRecord(Clock::time_point deadline, std::string_view waitingFor) {
