@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "server/SqlitePlayerRows.h"
+#include "server/SqliteStatement.h"
 #include "server/SqliteStore.h"
 
 namespace server {
@@ -18,79 +20,15 @@ using ordered = nlohmann::ordered_json;
 
 // One connection of our own: the bulk work needs its transaction and statements, and the
 // schema is the store's (opened once first, so an older file is migrated as usual).
-class Connection {
- public:
-  explicit Connection(const std::filesystem::path& file) {
-    { SqliteStore migrated(file); }
-    if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw StoreError("cannot open the database " + file.string() + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    Exec("PRAGMA synchronous=FULL");
-    // A million rows and their identifier index fit in the cache: fewer pages written twice.
-    Exec("PRAGMA cache_size=-262144");
-  }
-  ~Connection() { sqlite3_close(db_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  sqlite3* Db() const { return db_; }
-  void Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string message = error ? error : "unknown";
-      sqlite3_free(error);
-      throw StoreError("database error: " + message);
-    }
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  void Int(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-  void Null(int index) { sqlite3_bind_null(stmt_, index); }
-  void Text(int index, const std::string& value) {
-    sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-  }
-  // True while there is a row; the extended result code of a failure in `error`.
-  bool Step(int* error = nullptr) {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    if (error) *error = sqlite3_extended_errcode(db_);
-    const std::string message = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt_);
-    throw StoreError("database error: " + message);
-  }
-  void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  int64_t ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
-  bool ColumnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-  std::string ColumnText(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                : std::string();
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+SqliteFile OpenForBulkWork(const std::filesystem::path& file) {
+  { SqliteStore migrated(file); }
+  SqliteFile opened = OpenSqliteFile(file, SQLITE_OPEN_READWRITE);
+  sqlite3_busy_timeout(opened.get(), 5000);
+  ExecSql(opened.get(), "PRAGMA synchronous=FULL");
+  // A million rows and their identifier index fit in the cache: fewer pages written twice.
+  ExecSql(opened.get(), "PRAGMA cache_size=-262144");
+  return opened;
+}
 
 // The number fields of a player line, in the order of their columns in the insert.
 struct Field {
@@ -153,9 +91,9 @@ void CheckHeader(const std::string& text, int64_t line) {
 }
 
 int64_t CountPlayers(sqlite3* db) {
-  Statement count(db, "SELECT count(*) FROM players");
+  SqliteStatement count(db, "SELECT count(*) FROM players");
   count.Step();
-  return count.ColumnInt(0);
+  return count.Int(0);
 }
 
 std::string Quoted(const std::string& text) {
@@ -263,41 +201,22 @@ void ReadPlayersFile(std::istream& in, const std::function<void(const PlayerLine
 }
 
 int64_t ExportPlayers(const std::filesystem::path& database, std::ostream& out) {
-  Connection connection(database);
-  sqlite3* db = connection.Db();
+  const SqliteFile file = OpenForBulkWork(database);
+  sqlite3* db = file.get();
   // One read transaction: the players and their credits as of one moment, whatever a server
   // writes meanwhile (WAL readers do not block it).
-  connection.Exec("BEGIN");
-  Statement players(
-      db,
-      "SELECT id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, ad_credits, "
-      "created_at FROM players ORDER BY id");
-  Statement credits(
-      db,
-      "SELECT player_id, started_at, fixed_points FROM run_credits ORDER BY player_id, started_at, rowid");
+  ExecSql(db, "BEGIN");
+  SqliteStatement players(db, kSelectPlayersSql);
+  SqliteStatement credits(db, kSelectCreditsSql);
   out << PlayersFileHeader() << '\n';
   bool creditRow = credits.Step();
   int64_t written = 0;
   while (players.Step()) {
-    PlayerRecord p;
-    p.id = players.ColumnInt(0);
-    p.guid = players.ColumnText(1);
-    p.name = players.ColumnText(2);
-    p.score = players.ColumnInt(3);
-    p.scoredAtMs = players.ColumnInt(4);
-    p.attempts = static_cast<int>(players.ColumnInt(5));
-    p.attemptsStampMs = players.ColumnInt(6);
-    p.adAttempts = static_cast<int>(players.ColumnInt(7));
-    p.adDay = players.ColumnInt(8);
-    p.adCredits = static_cast<int>(players.ColumnInt(9));
-    p.createdAtMs = players.ColumnInt(10);
+    PlayerRecord p = PlayerFromRow(players);
     // Both lists come in player order: credits of players that are gone are passed over.
-    while (creditRow && credits.ColumnInt(0) < p.id) creditRow = credits.Step();
-    while (creditRow && credits.ColumnInt(0) == p.id) {
-      RunCredit credit;
-      credit.startedAtMs = credits.ColumnInt(1);
-      if (!credits.ColumnIsNull(2)) credit.fixedPoints = credits.ColumnInt(2);
-      p.credits.push_back(credit);
+    while (creditRow && credits.Int(0) < p.id) creditRow = credits.Step();
+    while (creditRow && credits.Int(0) == p.id) {
+      p.credits.push_back(CreditFromRow(credits));
       creditRow = credits.Step();
     }
     out << PlayerLineText(p) << '\n';
@@ -305,23 +224,24 @@ int64_t ExportPlayers(const std::filesystem::path& database, std::ostream& out) 
   }
   players.Reset();
   credits.Reset();
-  connection.Exec("COMMIT");
+  ExecSql(db, "COMMIT");
   out.flush();
   if (!out) throw StoreError("cannot write the players file");
   return written;
 }
 
 PlayersImported ImportPlayers(const std::filesystem::path& database, std::istream& in, bool replace) {
-  Connection connection(database);
-  sqlite3* db = connection.Db();
+  const SqliteFile file = OpenForBulkWork(database);
+  sqlite3* db = file.get();
   PlayersImported result;
-  Statement insertPlayer(
+  SqliteStatement insertPlayer(
       db,
       "INSERT INTO players(id, guid, name, score, scored_at, attempts, attempts_stamp, ad_attempts, ad_day, "
       "ad_credits, created_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
-  Statement insertCredit(db, "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
+  SqliteStatement insertCredit(db,
+                               "INSERT INTO run_credits(player_id, started_at, fixed_points) VALUES(?,?,?)");
 
-  connection.Exec("BEGIN IMMEDIATE");
+  ExecSql(db, "BEGIN IMMEDIATE");
   try {
     result.replaced = CountPlayers(db);
     if (result.replaced > 0) {
@@ -329,26 +249,19 @@ PlayersImported ImportPlayers(const std::filesystem::path& database, std::istrea
         throw PlayersFileError(0, "the database already holds " + std::to_string(result.replaced) +
                                       " players; import into an empty database, or give --replace to "
                                       "drop them first");
-      connection.Exec("DELETE FROM run_credits");
-      connection.Exec("DELETE FROM players");
+      ExecSql(db, "DELETE FROM run_credits");
+      ExecSql(db, "DELETE FROM players");
     } else {
       // Credits left by players that are gone would land on imported ids.
-      connection.Exec("DELETE FROM run_credits");
+      ExecSql(db, "DELETE FROM run_credits");
     }
 
     ReadPlayersFile(in, [&](const PlayerLine& read, int64_t line) {
       const PlayerRecord& p = read.player;
-      insertPlayer.Reset();
-      if (read.hasId)
-        insertPlayer.Int(1, p.id);
-      else
-        insertPlayer.Null(1);
-      insertPlayer.Text(2, p.guid);
-      insertPlayer.Text(3, p.name);
-      const int64_t numbers[] = {p.score,      p.scoredAtMs, p.attempts,  p.attemptsStampMs,
-                                 p.adAttempts, p.adDay,      p.adCredits, p.createdAtMs};
-      int column = 4;
-      for (const int64_t n : numbers) insertPlayer.Int(column++, n);
+      // Without an id the file's next rowid.
+      const std::optional<int64_t> id = read.hasId ? std::optional<int64_t>(p.id) : std::nullopt;
+      insertPlayer.Bind(id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs,
+                        p.adAttempts, p.adDay, p.adCredits, p.createdAtMs);
       int error = 0;
       try {
         insertPlayer.Step(&error);
@@ -357,23 +270,16 @@ PlayersImported ImportPlayers(const std::filesystem::path& database, std::istrea
         if (error == SQLITE_CONSTRAINT_PRIMARYKEY) throw PlayersFileError(line, RepeatedIdMessage(p.id));
         throw;
       }
-      const int64_t id = sqlite3_last_insert_rowid(db);
+      const int64_t stored = sqlite3_last_insert_rowid(db);
       ++result.players;
       for (const RunCredit& c : p.credits) {
-        insertCredit.Reset();
-        insertCredit.Int(1, id);
-        insertCredit.Int(2, c.startedAtMs);
-        if (c.fixedPoints)
-          insertCredit.Int(3, *c.fixedPoints);
-        else
-          insertCredit.Null(3);
-        insertCredit.Step();
+        insertCredit.Bind(stored, c.startedAtMs, c.fixedPoints).Step();
         ++result.credits;
       }
     });
     insertPlayer.Reset();
     insertCredit.Reset();
-    connection.Exec("COMMIT");
+    ExecSql(db, "COMMIT");
   } catch (...) {
     insertPlayer.Reset();
     insertCredit.Reset();
