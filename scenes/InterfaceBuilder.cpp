@@ -72,6 +72,21 @@ engine::Text& Caption(engine::Button& button, std::string_view name, const TextS
   return label;
 }
 
+engine::Button& FixedTextButton(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                std::string_view labelName, const TextStyle& style, std::string_view text) {
+  engine::Button& button = Button(parent, name, face);
+  Caption(button, labelName, style, text);
+  return button;
+}
+
+engine::Button& CaptionedButton(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                std::string_view captionName, const TextStyle& style,
+                                engine::Text*& caption) {
+  engine::Button& button = Button(parent, name, face);
+  caption = &Caption(button, captionName, style);
+  return button;
+}
+
 engine::Button& DrawerButton(GameObject& drawer, std::string_view name, int slot, std::string_view sprite,
                              std::string_view captionName, engine::Text** caption, engine::Color face) {
   const LayoutRect rect{S::DrawerButtonX, S::DrawerFirstSlot + static_cast<float>(slot) * S::DrawerSlotStep,

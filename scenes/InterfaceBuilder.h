@@ -36,6 +36,13 @@ engine::Button& Button(GameObject& parent, std::string_view name, const BoxStyle
 // A label filling the button.
 engine::Text& Caption(engine::Button& button, std::string_view name, const TextStyle& style,
                       std::string_view text = {});
+// A button with a label filling it that never changes (a glyph, or a language's own name).
+engine::Button& FixedTextButton(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                std::string_view labelName, const TextStyle& style, std::string_view text);
+// A button with a caption filling it that the language file writes later; `caption`
+// receives its label.
+engine::Button& CaptionedButton(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                std::string_view captionName, const TextStyle& style, engine::Text*& caption);
 // A drawer button in slot `slot` (from the top): its picture above its caption
 // (when `caption` is given, it receives the caption's label).
 engine::Button& DrawerButton(GameObject& drawer, std::string_view name, int slot, std::string_view sprite,

@@ -39,9 +39,8 @@ void BuildConnection(screens::UIController& ui, InterfaceButtons& buttons, engin
   ui.Oshibka = &error;
   GameObject& errorCard = Box(error, "OshibkaCard", S::ErrorCard, true).gameObject();
   ui.InternetErrorText3 = &Label(errorCard, "InternetErrorText3", S::ErrorText);
-  engine::Button& retry = Button(errorCard, N::RetryButton, S::Retry);
-  ui.InternetErrorText4 = &Caption(retry, "InternetErrorText4", S::RetryCaption);
-  buttons.retry = &retry;
+  buttons.retry = &CaptionedButton(errorCard, N::RetryButton, S::Retry, "InternetErrorText4", S::RetryCaption,
+                                   ui.InternetErrorText4);
   error.SetActive(false);
 
   // The rating is closed (the server refused access): said as such, not as a fault.
@@ -57,8 +56,8 @@ void BuildConnection(screens::UIController& ui, InterfaceButtons& buttons, engin
   ui.BedaSinternetom = &notice.gameObject();
   ui.InternetErrorText1 = &Label(notice.gameObject(), "InternetErrorText1", S::NoticeText);
   Mark(notice.gameObject(), "AttentionMark", S::AttentionMark, notice, "attention");
-  engine::Button& reconnect = Button(notice.gameObject(), "ReconnectButton", S::Reconnect);
-  Caption(reconnect, "ReconnectIcon", S::ReconnectIcon, "↻");
+  engine::Button& reconnect = FixedTextButton(notice.gameObject(), "ReconnectButton", S::Reconnect,
+                                              "ReconnectIcon", S::ReconnectIcon, "↻");
   ui.ReconnectButton = &reconnect;
   buttons.reconnect = &reconnect;
 

@@ -92,21 +92,16 @@ void BuildInfo(screens::UIController& ui, InterfaceButtons& buttons, engine::Can
   ui.Info15 = &Label(p, "Info15", S::Info15);
   ui.Info16 = &Label(p, "Info16", S::Info16);
   ui.Info17 = &Label(p, "Info17", S::Info17);
-  engine::Button& rules = Button(p, N::RulesButton, S::RulesButton);
-  ui.Rules1 = &Caption(rules, "Rules1", S::RulesCaption);
-  buttons.rules = &rules;
-  engine::Button& close = Button(p, N::InfoCloseButton, S::Close);
-  Caption(close, "InfoCloseIcon", S::CloseIcon, "✕");
-  buttons.infoClose = &close;
+  buttons.rules = &CaptionedButton(p, N::RulesButton, S::RulesButton, "Rules1", S::RulesCaption, ui.Rules1);
+  buttons.infoClose = &FixedTextButton(p, N::InfoCloseButton, S::Close, "InfoCloseIcon", S::CloseIcon, "✕");
 
   engine::Animator& rulesPanel = Panel(canvas, "Rules", S::Rules, PanelLook());
   ui.Rules = &rulesPanel;
   GameObject& rp = rulesPanel.gameObject();
   ui.Rules2 = &Label(rp, "Rules2", S::RulesTitle);
   ui.RulesCount = &Label(rp, "RulesCount", S::RulesText, TextAnchor::UpperLeft);
-  engine::Button& ok = Button(rp, N::RulesOkButton, S::RulesOk);
-  ui.GoodButton = &Caption(ok, "GoodButton", S::RulesOkCaption);
-  buttons.rulesOk = &ok;
+  buttons.rulesOk =
+      &CaptionedButton(rp, N::RulesOkButton, S::RulesOk, "GoodButton", S::RulesOkCaption, ui.GoodButton);
 }
 
 void BuildLanguage(screens::UIController& ui, InterfaceButtons& buttons, engine::CanvasGroup** group) {
@@ -116,15 +111,9 @@ void BuildLanguage(screens::UIController& ui, InterfaceButtons& buttons, engine:
   ui.LanguagePanel = &panel;
   GameObject& p = panel.gameObject();
   ui.ChooseTheLanguage = &Label(p, "ChooseTheLanguage", S::Title);
-  engine::Button& russian = Button(p, N::RussianButton, S::Russian);
-  Caption(russian, "RussianCaption", S::Choice, "Русский");
-  buttons.russian = &russian;
-  engine::Button& english = Button(p, N::EnglishButton, S::English);
-  Caption(english, "EnglishCaption", S::Choice, "English");
-  buttons.english = &english;
-  engine::Button& ok = Button(p, N::LanguageOkButton, S::Ok);
-  ui.OK = &Caption(ok, "OK", S::OkCaption);
-  buttons.languageOk = &ok;
+  buttons.russian = &FixedTextButton(p, N::RussianButton, S::Russian, "RussianCaption", S::Choice, "Русский");
+  buttons.english = &FixedTextButton(p, N::EnglishButton, S::English, "EnglishCaption", S::Choice, "English");
+  buttons.languageOk = &CaptionedButton(p, N::LanguageOkButton, S::Ok, "OK", S::OkCaption, ui.OK);
 }
 
 }  // namespace scenes

@@ -128,9 +128,8 @@ void BuildTop10(screens::UIController& ui, InterfaceLayout& out, InterfaceButton
   cooldown.Timer = &Caption(refresh, N::RefreshCaption, S::RefreshCaption, "Обновить");
   out.RefreshButton = &cooldown;
   buttons.refresh = &refresh;
-  engine::Button& close = Button(s, N::Top10CloseButton, S::Close);
-  Caption(close, "Top10CloseIcon", S::CloseIcon, "✕");
-  buttons.top10Close = &close;
+  buttons.top10Close =
+      &FixedTextButton(s, N::Top10CloseButton, S::Close, "Top10CloseIcon", S::CloseIcon, "✕");
 }
 
 }  // namespace scenes

@@ -39,16 +39,14 @@ void BuildAttempts(screens::UIController& ui, InterfaceButtons& buttons, engine:
   ui.AttemtsOfAddCount = &Label(count, "AttemtsOfAddCount", S::CountValue, TextAnchor::MiddleRight);
 
   Mark(p, N::NoAdsMark, S::NoAdsMark, panel, "OutOffAddAttempts");
-  engine::Button& watch = Button(p, "WatchAdd", S::Watch);
+  engine::Button& watch = FixedTextButton(p, "WatchAdd", S::Watch, "WatchAddIcon", S::WatchIcon, "▶");
   ui.WatchAdd = &watch;
-  Caption(watch, "WatchAddIcon", S::WatchIcon, "▶");
   ui.AttemtsOfAddCount2 =
       &Label(watch.gameObject(), "AttemtsOfAddCount2", S::WatchCount, TextAnchor::MiddleRight);
   buttons.watchAdd = &watch;
 
-  engine::Button& close = Button(p, N::AttemptsCloseButton, S::Close);
-  Caption(close, "AttemptsCloseIcon", S::CloseIcon, "✕");
-  buttons.attemptsClose = &close;
+  buttons.attemptsClose =
+      &FixedTextButton(p, N::AttemptsCloseButton, S::Close, "AttemptsCloseIcon", S::CloseIcon, "✕");
 }
 
 void BuildOcenka(screens::UIController& ui, InterfaceButtons& buttons, engine::CanvasGroup** group) {
@@ -60,12 +58,9 @@ void BuildOcenka(screens::UIController& ui, InterfaceButtons& buttons, engine::C
   ui.Ocenka = &panel;
   GameObject& p = panel.gameObject();
   ui.Doyoulikethisgame = &Label(p, "Doyoulikethisgame", S::Question);
-  engine::Button& good = Button(p, N::GoodOcenkaButton, S::GoodButton);
-  Caption(good, "GoodOcenkaIcon", S::Icon, "✓");
-  buttons.goodOcenka = &good;
-  engine::Button& bad = Button(p, N::BadOcenkaButton, S::BadButton);
-  Caption(bad, "BadOcenkaIcon", S::Icon, "✕");
-  buttons.badOcenka = &bad;
+  buttons.goodOcenka =
+      &FixedTextButton(p, N::GoodOcenkaButton, S::GoodButton, "GoodOcenkaIcon", S::Icon, "✓");
+  buttons.badOcenka = &FixedTextButton(p, N::BadOcenkaButton, S::BadButton, "BadOcenkaIcon", S::Icon, "✕");
 }
 
 void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engine::CanvasGroup** group) {
@@ -115,12 +110,9 @@ void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engin
             "I agree to the privacy policy");
   buttons.policy = &policy;
 
-  engine::Button& send = Button(e, N::SendButtonFirst, S::Send);
-  ui.Send = &Caption(send, "Send", S::SendCaption);
-  buttons.sendFirst = &send;
-  engine::Button& close = Button(e, N::SendPobedaCloseButton, S::Close);
-  Caption(close, "SendPobedaCloseIcon", S::CloseIcon, "✕");
-  buttons.sendPobedaClose = &close;
+  buttons.sendFirst = &CaptionedButton(e, N::SendButtonFirst, S::Send, "Send", S::SendCaption, ui.Send);
+  buttons.sendPobedaClose =
+      &FixedTextButton(e, N::SendPobedaCloseButton, S::Close, "SendPobedaCloseIcon", S::CloseIcon, "✕");
 
   engine::Animator& confirm = Panel(canvas, "SendPobedaSecond", S::Confirm, PanelLook());
   ui.SendPobedaSecond = &confirm;
@@ -136,12 +128,8 @@ void BuildWinnerForm(screens::UIController& ui, InterfaceButtons& buttons, engin
                         TextAnchor::MiddleLeft);
     (*echoes[i])->richText = false;  // what the player typed is shown as typed
   }
-  engine::Button& edit = Button(c, N::PravkaButton, S::Edit);
-  Caption(edit, "PravkaIcon", S::ConfirmIcon, "✎");
-  buttons.pravka = &edit;
-  engine::Button& confirmSend = Button(c, N::SendButton, S::ConfirmSend);
-  Caption(confirmSend, "SendIcon", S::ConfirmIcon, "✓");
-  buttons.send = &confirmSend;
+  buttons.pravka = &FixedTextButton(c, N::PravkaButton, S::Edit, "PravkaIcon", S::ConfirmIcon, "✎");
+  buttons.send = &FixedTextButton(c, N::SendButton, S::ConfirmSend, "SendIcon", S::ConfirmIcon, "✓");
 }
 
 void BuildVideo(screens::UIController& ui, InterfaceButtons& buttons, engine::CanvasGroup** group) {
@@ -157,8 +145,8 @@ void BuildVideo(screens::UIController& ui, InterfaceButtons& buttons, engine::Ca
   video.frameCount =
       static_cast<long long>(audio::clips::RewardVideoSeconds * static_cast<float>(S::FrameRate));
   ui.videoPlayer = &video;
-  engine::Button& close = Button(panel.gameObject(), "ButtonOfCLoseAdd", S::Close);
-  Caption(close, "ButtonOfCLoseAddIcon", S::CloseIcon, "✕");
+  engine::Button& close = FixedTextButton(panel.gameObject(), "ButtonOfCLoseAdd", S::Close,
+                                          "ButtonOfCLoseAddIcon", S::CloseIcon, "✕");
   close.gameObject().SetActive(false);  // revealed 10 s into the video
   ui.ButtonOfCLoseAdd = &close.gameObject();
   buttons.closeAdd = &close;
@@ -171,9 +159,8 @@ void BuildGreeting(screens::UIController& ui, InterfaceButtons& buttons, engine:
   ui.PrivetFirst = &panel;
   GameObject& card = Box(panel.gameObject(), "PrivetCard", S::PrivetCard).gameObject();
   ui.Wemakepizza = &Label(card, "Wemakepizza", S::Text);
-  engine::Button& go = Button(card, N::PrivetFirstButton, S::Go);
-  ui.TapToPlayTwo = &Caption(go, "TapToPlayTwo", S::GoCaption);
-  buttons.privetFirst = &go;
+  buttons.privetFirst =
+      &CaptionedButton(card, N::PrivetFirstButton, S::Go, "TapToPlayTwo", S::GoCaption, ui.TapToPlayTwo);
 }
 
 void BuildWrongVersion(screens::UIController& ui, InterfaceButtons& buttons, engine::CanvasGroup** group) {
@@ -185,12 +172,9 @@ void BuildWrongVersion(screens::UIController& ui, InterfaceButtons& buttons, eng
   Label(p, "WrongVersionIcon", S::Icon, TextAnchor::MiddleCenter, "⬆");
   Bilingual(Label(p, "WrongVersionText", S::Text), "Вышла новая версия игры. Обновите её, чтобы играть.",
             "A new version of the game is out. Update it to play.");
-  engine::Button& store = Button(p, N::InStoreButton, S::Store);
-  Caption(store, "InStoreIcon", S::StoreIcon, "↓");
-  buttons.inStore = &store;
-  engine::Button& close = Button(p, N::WrongVersionCloseButton, S::Close);
-  Caption(close, "WrongVersionCloseIcon", S::CloseIcon, "✕");
-  buttons.wrongVersionClose = &close;
+  buttons.inStore = &FixedTextButton(p, N::InStoreButton, S::Store, "InStoreIcon", S::StoreIcon, "↓");
+  buttons.wrongVersionClose =
+      &FixedTextButton(p, N::WrongVersionCloseButton, S::Close, "WrongVersionCloseIcon", S::CloseIcon, "✕");
 }
 
 }  // namespace scenes

@@ -121,12 +121,9 @@ void BuildResults(screens::UIController& ui, InterfaceButtons& buttons) {
   ui.YouAreOnThe4 = &Label(t, "YouAreOnThe4", S::TopLine4);
 
   // One button bar under whichever result shows.
-  engine::Button& restart = Button(z, N::RestartButton, S::Restart);
-  ui.TapToPlayThree = &Caption(restart, "TapToPlayThree", S::RestartCaption);
-  buttons.restart = &restart;
-  engine::Button& home = Button(z, N::HomeButton, S::Home);
-  ui.YetDomoy = &Caption(home, "YetDomoy", S::HomeCaption);
-  buttons.home = &home;
+  buttons.restart = &CaptionedButton(z, N::RestartButton, S::Restart, "TapToPlayThree", S::RestartCaption,
+                                     ui.TapToPlayThree);
+  buttons.home = &CaptionedButton(z, N::HomeButton, S::Home, "YetDomoy", S::HomeCaption, ui.YetDomoy);
 }
 
 }  // namespace scenes
