@@ -45,17 +45,9 @@ class FlowGuardsScenarioTest : public ::testing::Test {
   screens::UIController& Ui() const { return *scene.uiController(); }
   bool RunMoving() const { return Statistic::isGameStart && Statistic::Speed > 0.0f; }
   bool MenuShowing() const { return Ui().ZumiIdle->activeSelf(); }
-  int ResultsShown() const {
-    return Ui().Result->TriggerCount("on") + Ui().ResultRecord->TriggerCount("on") +
-           Ui().ResultRecordTop10->TriggerCount("on") + Ui().Ocenka->TriggerCount("on");
-  }
   // Plays a run to its end with a wrong first answer, then lets the panel come in.
   void LoseARun() {
-    const int before = ResultsShown();
-    ASSERT_TRUE(scene.StartRun());
-    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-    ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() > before; }, 30.0f));
+    ASSERT_TRUE(scene.LoseRun());
     ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
   }
@@ -271,9 +263,9 @@ TEST_F(FlowGuardsScenarioTest, APauseWhileTheRunEndWaitsMovesNothingAndCountsThe
   EXPECT_EQ(scene.track()->Tile1->transform().position(), tile);
   EXPECT_EQ(scene.hub.CountOf("GetAdsAttemps"), asked + 1);  // one death, one run end
   ASSERT_TRUE(scene.hub.CompleteHeld("GetAdsAttemps", 3));
-  ASSERT_TRUE(scene.RunUntil([this] { return ResultsShown() == 1; }, 5.0f));
+  ASSERT_TRUE(scene.RunUntil([this] { return scene.ResultsShown() == 1; }, 5.0f));
   scene.RunFor(2.0f);
-  EXPECT_EQ(ResultsShown(), 1);
+  EXPECT_EQ(scene.ResultsShown(), 1);
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 100);
   EXPECT_EQ(Prefs::GetInt(GameManager::kTotalScoreKey), 100);
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,15 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Animator.h"
 #include "engine/Prefs.h"
 #include "engine/WallClock.h"
 #include "game/GameManager.h"
-#include "wire/PayloadCipher.h"
-#include "quiz/QuizView.h"
 #include "scenes/InterfaceLayout.h"
-#include "screens/UIController.h"
-#include "shared/BuildSettings.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {
@@ -45,19 +39,7 @@ class PeriodPointsScenarioTest : public ::testing::Test {
   void SetUp() override {
     engine::WallClock::Set([this] { return phone; });
     scene.PrepareLaterLaunch();
-    scene.hub.Respond("SetScore", [this](const nlohmann::json& arguments) {
-      const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
-      const int score = static_cast<int>(user.at("Score").get<float>());
-      const std::string check = wire::DecryptString(shared::BuildSettings::Current().payloadKey,
-                                                    arguments.at(1).get<std::string>());
-      if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
-      int& total = totals[Period()];
-      total = std::max(total, score);
-      return FakeHubConnection::Reply::Void();
-    });
-    scene.hub.Respond("GetScore", [this](const nlohmann::json&) {
-      return FakeHubConnection::Reply::Value(totals[Period()]);
-    });
+    scene.ScriptScoreKeeping([this]() -> int& { return totals[Period()]; });
     scene.hub.Respond("GetTime", [this](const nlohmann::json&) {
       // Whole seconds, rounded up, as our server answers.
       const auto left = static_cast<std::uint32_t>((PeriodStart(Period() + 1) - phone + 999) / 1000 * 1000);
@@ -76,20 +58,9 @@ class PeriodPointsScenarioTest : public ::testing::Test {
     ASSERT_TRUE(scene.OpenMenu());
     scene.RunFor(0.5f);
   }
-  int ResultsShown() const {
-    const screens::UIController& ui = *scene.uiController();
-    return ui.Result->TriggerCount("on") + ui.ResultRecord->TriggerCount("on") +
-           ui.ResultRecordTop10->TriggerCount("on") + ui.Ocenka->TriggerCount("on");
-  }
   // A run of `points` that ends on a wrong answer; `beforeTheEnd` runs while it is on.
   void PlayRun(float points, const std::function<void()>& beforeTheEnd = {}) {
-    const int before = ResultsShown();
-    ASSERT_TRUE(scene.StartRun());
-    scene.gameManager()->GameScore.AddScore(points, 1.0f);
-    if (beforeTheEnd) beforeTheEnd();
-    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-    ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() > before; }, 30.0f));
+    ASSERT_TRUE(scene.LoseRun(points, beforeTheEnd));
     ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
     ASSERT_TRUE(scene.Tap(N::HomeButton));

@@ -43,27 +43,14 @@ class RunEndScenarioTest : public ::testing::Test {
 
   // A run that scores `points` and then crashes on a wrong answer; true once its result is up.
   bool PlayRunOf(float points) {
-    if (!scene.StartRun()) return false;
-    scene.gameManager()->GameScore.AddScore(points, 1.0f);
-    if (!scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f)) return false;
-    if (!scene.TapAnswer(false)) return false;
-    return scene.RunUntil([&] { return ResultsShown() > shownBefore_; }, 30.0f) && Settled();
-  }
-  bool Settled() {
-    shownBefore_ = ResultsShown();
+    if (!scene.LoseRun(points)) return false;
     scene.RunFor(scenes::InterfaceStyle::CrashViewSeconds + 0.5f);  // the crash, then the panel comes in
     return true;
-  }
-  int ResultsShown() const {
-    const screens::UIController& ui = *scene.uiController();
-    return ui.Result->TriggerCount("on") + ui.ResultRecord->TriggerCount("on") +
-           ui.ResultRecordTop10->TriggerCount("on") + ui.Ocenka->TriggerCount("on");
   }
   int Applause() const { return scene.audio().PlayCount(std::string(audio::clips::Applause)); }
   screens::UIController& Ui() const { return *scene.uiController(); }
 
   SceneFixture scene;
-  int shownBefore_ = 0;
 };
 
 TEST_F(RunEndScenarioTest, FirstRunOf120PointsIsARecordOutsideTheTopTen) {
@@ -150,7 +137,7 @@ TEST_F(RunEndScenarioTest, RunEndingWhileTheServerIsUnreachableKeepsTheScoreAndS
   scene.gameManager()->GameScore.AddScore(75.0f, 1.0f);
   ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
   ASSERT_TRUE(scene.TapAnswer(false));
-  ASSERT_TRUE(scene.RunUntil([&] { return ResultsShown() == 1; }, 30.0f));
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.ResultsShown() == 1; }, 30.0f));
   EXPECT_EQ(Prefs::GetInt(GameManager::kBestScoreKey), 75);
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 75);
   EXPECT_EQ(Ui().ResultRecordTop10->TriggerCount("on"), 1);  // no server numbers: p stays 0

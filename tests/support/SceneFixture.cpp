@@ -1,6 +1,8 @@
 #include "tests/support/SceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analytics/AnalyticsSink.h"
 #include "engine/Animator.h"
@@ -27,6 +29,7 @@
 #include "screens/UIController.h"
 #include "shared/BuildSettings.h"
 #include "shared/Statistic.h"
+#include "wire/PayloadCipher.h"
 
 namespace testsupport {
 namespace {
@@ -102,6 +105,22 @@ bool SceneFixture::WaitForResults(float maxSeconds) {
   const screens::UIController* ui = uiController();
   if (ui == nullptr || ui->ScoreZone == nullptr) return false;
   return RunUntil([ui] { return ui->ScoreZone->IsInState("Shown"); }, maxSeconds);
+}
+
+bool SceneFixture::LoseRun(float points, const std::function<void()>& whileOn) {
+  const int before = ResultsShown();
+  if (!StartRun()) return false;
+  gameManager()->GameScore.AddScore(points, 1.0f);
+  if (whileOn) whileOn();
+  if (!RunUntil([this] { return quizView()->QuestionIsOn; }, 30.0f)) return false;
+  if (!TapAnswer(false)) return false;
+  return RunUntil([&] { return ResultsShown() > before; }, 30.0f);
+}
+
+int SceneFixture::ResultsShown() const {
+  const screens::UIController& ui = *uiController();
+  return ui.Result->TriggerCount("on") + ui.ResultRecord->TriggerCount("on") +
+         ui.ResultRecordTop10->TriggerCount("on") + ui.Ocenka->TriggerCount("on");
 }
 
 bool SceneFixture::TapAnswer(bool right) {
@@ -213,6 +232,21 @@ void SceneFixture::ScriptHealthyServer() {
   hub.Answer("GetChampionshipStatus", false);
   hub.Answer("GetAdsAttemps", 3);
   hub.Answer("GetMaxAddsAttempts", 3);
+}
+
+void SceneFixture::ScriptScoreKeeping(const std::function<int&()>& total) {
+  hub.Respond("SetScore", [total](const nlohmann::json& arguments) {
+    const auto user = nlohmann::json::parse(arguments.at(0).get<std::string>());
+    const int score = static_cast<int>(user.at("Score").get<float>());
+    const std::string check =
+        wire::DecryptString(shared::BuildSettings::Current().payloadKey, arguments.at(1).get<std::string>());
+    if (check != std::to_string(score)) return FakeHubConnection::Reply::Error("check value");
+    int& kept = total();
+    kept = std::max(kept, score);
+    return FakeHubConnection::Reply::Void();
+  });
+  hub.Respond("GetScore",
+              [total](const nlohmann::json&) { return FakeHubConnection::Reply::Value(total()); });
 }
 
 void SceneFixture::ScriptNoQuestionDownload() {

@@ -84,6 +84,12 @@ class SceneFixture {
   // Runs until the score zone of a run's end has come in (after the crash has been
   // seen) and its buttons can be tapped. False on a time-out.
   bool WaitForResults(float maxSeconds = 5.0f);
+  // Starts a run, adds `points` to its score, runs `whileOn` (when given) and ends the
+  // run on a wrong answer; true once its end has put up a panel (the panel has not
+  // come in yet: see WaitForResults). False when a step timed out or could not be taken.
+  bool LoseRun(float points = 0.0f, const std::function<void()>& whileOn = {});
+  // How many times a run's end has put up its panel: a result panel or the rate prompt.
+  int ResultsShown() const;
 
   // ---- the scene's components ----
   game::GameManager* gameManager() const;
@@ -145,6 +151,9 @@ class SceneFixture {
   // Standing answers of a healthy, open rating server with a known player who
   // holds 5 attempts (tests override single methods with hub.Answer).
   void ScriptHealthyServer();
+  // A rating server's score rule: a "SetScore" whose check value matches raises the
+  // total that `total` names (never lowers it); "GetScore" answers that total.
+  void ScriptScoreKeeping(const std::function<int&()>& total);
   // The question version check answering "0" (nothing to download).
   void ScriptNoQuestionDownload();
   std::string WebUrl(std::string_view path) const { return std::string(kWebBase) + std::string(path); }
