@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
-#include "server/RatingServer.h"
 
 namespace {
 
@@ -105,22 +104,7 @@ TEST(BlockingHubClientTest, AHostThatNeverAnswersIsGivenUpOnAfterTheTimeout) {
   EXPECT_TRUE(Has(upgrade.what, "The WebSocket upgrade at")) << upgrade.what;
 }
 
-class BlockingHubClientServerTest : public ::testing::Test {
- protected:
-  void Start(const std::function<void(server::Settings&)>& adjust = {}) {
-    server::Settings s = TestSettings(dir);
-    if (adjust) adjust(s);
-    hub = std::make_unique<server::RatingServer>(s);
-    port = hub->Start();
-  }
-  void TearDown() override {
-    if (hub) hub->Stop();
-  }
-
-  TempFolder dir;
-  std::unique_ptr<server::RatingServer> hub;
-  uint16_t port = 0;
-};
+class BlockingHubClientServerTest : public InProcessServerTest {};
 
 TEST_F(BlockingHubClientServerTest, NoHubAtThePathIsReportedWithTheStatus) {
   Start();

@@ -329,10 +329,7 @@ TEST(GroupCommitOverLoopbackTest, AReadIsAnsweredWhileAScoreWaitsForItsCommitAnd
   EXPECT_EQ(reader.Invoke("GetScore", json::array({UserText("writer")}))["result"], 77);
   EXPECT_EQ(reader.Invoke("GetTop10Scores", json::array())["result"][0], 77.0);
   // The writer's own read, sent after the score, is answered first: the score is not, yet.
-  const auto next = [&] {
-    const auto message = writer.Socket().Read();
-    return message ? json::parse(message->substr(0, message->find('\x1e'))) : json();
-  };
+  const auto next = [&] { return Record(writer.Socket().Read()); };
   writer.Socket().Send(json{{"type", 1},
                             {"invocationId", "g"},
                             {"target", "GetAttemps"},

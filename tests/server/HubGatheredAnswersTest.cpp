@@ -60,16 +60,13 @@ std::string Call(int id, const std::string& method, const json& arguments) {
          "\x1e";
 }
 
-class HubGatheredAnswersTest : public ::testing::Test {
+class HubGatheredAnswersTest : public InProcessServerTest {
  protected:
   void SetUp() override {
-    server::Settings s = TestSettings(dir);
-    s.ioThreads = 1;  // every connection on one thread: the most answers gathered at once
-    hub = std::make_unique<server::RatingServer>(s);
-    port = hub->Start();
+    // Every connection on one thread: the most answers gathered at once.
+    Start([](server::Settings& s) { s.ioThreads = 1; });
     hub->Rating().Registration(Player("gathered-player", 0));
   }
-  void TearDown() override { hub->Stop(); }
 
   // Reads frames until `count` text messages have come (or 10 s pass).
   static std::vector<Frame> ReadMessages(RawTcp& socket, std::size_t count) {
@@ -101,10 +98,6 @@ class HubGatheredAnswersTest : public ::testing::Test {
       EXPECT_TRUE(record.contains(expected[i])) << record.dump();
     }
   }
-
-  TempFolder dir;
-  std::unique_ptr<server::RatingServer> hub;
-  uint16_t port = 0;
 };
 
 // The calls of a mix, answered with a result or (the unknown method, the bad record) an error.

@@ -12,15 +12,7 @@ namespace {
 using namespace servertest;
 using nlohmann::json;
 
-constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
-
 const std::string kHugeInteger = "1" + std::string(400, '0');
-
-json Record(const std::optional<std::string>& message) {
-  EXPECT_TRUE(message.has_value());
-  if (!message || message->empty() || message->back() != '\x1e') return json();
-  return json::parse(message->substr(0, message->size() - 1));
-}
 
 // A player record or winner form as a hub argument: JSON text holding `fields` as written.
 std::string ArgumentWith(const std::string& fields) { return "{\"guid\":\"p-range\"," + fields + "}"; }

@@ -11,8 +11,6 @@ namespace {
 using namespace servertest;
 using nlohmann::json;
 
-constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
-
 class HubSessionTest : public ::testing::Test {
  protected:
   HubSessionTest()
@@ -21,12 +19,6 @@ class HubSessionTest : public ::testing::Test {
                std::make_shared<server::SystemClock>()),
         methods(rating),
         session(methods, 1024) {}
-
-  static json Record(const std::string& frame) {
-    EXPECT_FALSE(frame.empty());
-    EXPECT_EQ(frame.back(), '\x1e');
-    return json::parse(frame.substr(0, frame.size() - 1));
-  }
 
   TempFolder dir;
   server::Settings settings;

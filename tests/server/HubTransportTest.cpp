@@ -14,31 +14,14 @@ namespace {
 using namespace servertest;
 using nlohmann::json;
 
-constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
-
-json Record(const std::optional<std::string>& message) {
-  EXPECT_TRUE(message.has_value());
-  if (!message) return json();
-  EXPECT_EQ(message->back(), '\x1e');
-  return json::parse(message->substr(0, message->size() - 1));
-}
-
-class HubTransportTest : public ::testing::Test {
+class HubTransportTest : public InProcessServerTest {
  protected:
   void Start(const std::function<void(server::Settings&)>& adjust = {}) {
-    server::Settings s = TestSettings(dir);
-    s.adminToken = "operator-secret";
-    if (adjust) adjust(s);
-    hub = std::make_unique<server::RatingServer>(s);
-    port = hub->Start();
+    InProcessServerTest::Start([&](server::Settings& s) {
+      s.adminToken = "operator-secret";
+      if (adjust) adjust(s);
+    });
   }
-  void TearDown() override {
-    if (hub) hub->Stop();
-  }
-
-  TempFolder dir;
-  std::unique_ptr<server::RatingServer> hub;
-  uint16_t port = 0;
 };
 
 TEST_F(HubTransportTest, NegotiatedConnectionInvokesMethods) {

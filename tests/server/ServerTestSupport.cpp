@@ -28,6 +28,14 @@ constexpr std::size_t kMessageLimit = 64 * 1024 * 1024;
 
 }  // namespace
 
+nlohmann::json Record(const std::optional<std::string>& message) {
+  EXPECT_TRUE(message.has_value()) << "no message came";
+  if (!message) return nullptr;
+  EXPECT_TRUE(!message->empty() && message->back() == '\x1e') << "not one record: " << *message;
+  if (message->empty() || message->back() != '\x1e') return nullptr;
+  return nlohmann::json::parse(message->substr(0, message->size() - 1));
+}
+
 wire::Url HubUrl(uint16_t port, const std::string& target) {
   wire::Url url;
   url.host = "127.0.0.1";
@@ -67,6 +75,17 @@ std::string CheckValue(int64_t score, const std::string& key) {
 }
 
 std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR).parent_path(); }
+
+void InProcessServerTest::Start(const std::function<void(server::Settings&)>& adjust) {
+  server::Settings s = TestSettings(dir);
+  if (adjust) adjust(s);
+  hub = std::make_unique<server::RatingServer>(s);
+  port = hub->Start();
+}
+
+void InProcessServerTest::TearDown() {
+  if (hub) hub->Stop();
+}
 
 // --- HTTP --------------------------------------------------------------------------------
 

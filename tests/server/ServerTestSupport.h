@@ -3,13 +3,18 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "server/PlayerText.h"
+#include "server/RatingServer.h"
 #include "server/Settings.h"
 #include "wire/BlockingHubClient.h"
 #include "wire/BlockingWebSocket.h"
@@ -57,8 +62,26 @@ std::filesystem::path SourceDir();
 using wire::BlockingHubClient;
 using wire::BlockingWebSocket;
 
+// The handshake request as a client writes it, for sockets driven by hand.
+inline constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
+// The one record a hub message holds; a test failure (and null) when no message came or it does
+// not end with the record separator.
+nlohmann::json Record(const std::optional<std::string>& message);
+
 // http://127.0.0.1:port<target>, target like "/hello" or "/hello?id=...".
 wire::Url HubUrl(uint16_t port, const std::string& target = "/hello");
+
+// A test with the server in this process: Start() it on a free loopback port (its settings
+// adjusted first) and speak to it at `port`; it stops after the test.
+class InProcessServerTest : public ::testing::Test {
+ protected:
+  void Start(const std::function<void(server::Settings&)>& adjust = {});
+  void TearDown() override;
+
+  TempFolder dir;
+  std::unique_ptr<server::RatingServer> hub;
+  uint16_t port = 0;
+};
 
 // Plain HTTP to 127.0.0.1:port.
 struct HttpResult {
