@@ -28,6 +28,7 @@
 #include "engine/Routine.h"
 #include "engine/Task.h"
 #include "runner/Score.h"
+#include "screens/GameController.h"
 
 namespace engine {
 class Dispatcher;
@@ -66,7 +67,7 @@ struct TimeParts {
   int Seconds = 0;  // 0 to 59
 };
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public screens::GameController {
  public:
   // ---- preferences this controller reads and writes ----
   static constexpr std::string_view kGuidKey = "GUID";
@@ -108,7 +109,7 @@ class GameManager : public engine::Component {
 
   // ---- references, assigned when the scene is assembled ----
   screens::UIController* UIController = nullptr;
-  runner::NewMoveimentPlatform* NewMoveimentPlatform = nullptr;  // reached by the screens, not used here
+  runner::NewMoveimentPlatform* NewMoveimentPlatform = nullptr;  // the screens reach it through Track()
   runner::Run* Run = nullptr;
   quiz::QuizView* QuizView = nullptr;
   quiz::Quiz* Quiz = nullptr;
@@ -182,11 +183,17 @@ class GameManager : public engine::Component {
   void SetRatingInGame();
 
   // ---- connection and reconnection ----
-  void StartServer();
+  void StartServer() override;
   void ResetTimetenSec();  // retry button of the connection-error panel
   void Reconnect();        // reconnect button of the lost-connection notice
   // The one-second timer's tick; called on the timer's thread, hands its work to the main thread.
   void OnTempEvent(engine::RepeatingTimer* source, const ElapsedEventArgs& e);
+
+  // ---- what the screens ask (screens::GameController) ----
+  std::int32_t AttemptsLeft() const override { return Attempts; }
+  bool ConnectionIs(net::HubConnectionState state) const override;
+  bool AccessGranted() const override { return chikibamboni; }
+  runner::NewMoveimentPlatform* Track() const override { return NewMoveimentPlatform; }
 
   // ---- attempts and the reward video ----
   void ButtonPlayAdd();      // watch-a-video button

@@ -33,6 +33,10 @@ using net::HubConnectionState;
 
 // ---- starting the connection ----
 
+bool GameManager::ConnectionIs(net::HubConnectionState state) const {
+  return hasConnection && hubConnection != nullptr && hubConnection->State() == state;
+}
+
 void GameManager::StartServer() {
   if (hasConnection) {
     // The greeting's button pressed again (the greeting comes back after the

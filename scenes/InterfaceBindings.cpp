@@ -1,6 +1,7 @@
 // Every button of scene 0's interface bound to its operation, in one place.
 // Operations of the game controller are reached through UIController->GameManager
-// when tapped (the scene assigns it after the layout is built).
+// when tapped (the scene assigns it after the layout is built). The screen knows the
+// controller only by its face (screens::GameController); the scene knows both.
 #include "audio/SoundController.h"
 #include "engine/Button.h"
 #include "game/GameManager.h"
@@ -14,6 +15,11 @@ namespace scenes {
 namespace {
 
 using screens::UIController;
+
+// The game controller behind the screen's reference; null while none is assigned.
+game::GameManager* GameManagerOf(const UIController& ui) {
+  return dynamic_cast<game::GameManager*>(ui.GameManager);
+}
 
 class Binder {
  public:
@@ -39,8 +45,8 @@ class Binder {
   template <class Action>
   const Binder& BindGame(engine::Button* button, Action action) const {
     button->onClick += [&ui = ui_, action] {
-      if (ui.GameManager != nullptr) {
-        action(*ui.GameManager);
+      if (game::GameManager* controller = GameManagerOf(ui)) {
+        action(*controller);
       }
     };
     return *this;
@@ -56,8 +62,8 @@ void Ocenka(UIController& u, bool good) {
   } else {
     u.BadOcenka();
   }
-  if (u.GameManager != nullptr) {
-    u.GameManager->FirstOcenkaOff();
+  if (game::GameManager* controller = GameManagerOf(u)) {
+    controller->FirstOcenkaOff();
   }
 }
 
@@ -118,8 +124,8 @@ void BindInterface(UIController& ui, const InterfaceButtons& b, screens::Refresh
   b.refresh->onClick += [&refresh, &ui] {
     refresh.StartCooldawn();
     ui.SendEventRefreshZumiRating();
-    if (ui.GameManager != nullptr) {
-      ui.GameManager->ResetTop10SheetScores();
+    if (game::GameManager* controller = GameManagerOf(ui)) {
+      controller->ResetTop10SheetScores();
     }
   };
   bind.Click(b.top10Close).Bind(b.top10Close, [](UIController& u) { u.Top10SheetOff(); });
@@ -198,8 +204,8 @@ void BindInterface(UIController& ui, const InterfaceButtons& b, screens::Refresh
   bind.BindGame(b.retry, [](game::GameManager& g) { g.ResetTimetenSec(); });
   bind.Bind(b.reconnect, [](UIController& u) {
     u.SendEventReconnect();
-    if (u.GameManager != nullptr) {
-      u.GameManager->Reconnect();
+    if (game::GameManager* controller = GameManagerOf(u)) {
+      controller->Reconnect();
     }
   });
 }

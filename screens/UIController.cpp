@@ -13,7 +13,6 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/VideoPlayer.h"
-#include "game/GameManager.h"
 #include "net/HubClient.h"
 #include "quiz/Quiz.h"
 #include "runner/NewMoveimentPlatform.h"
@@ -41,14 +40,11 @@ void UIController::FireOn(engine::GameObject* object, std::string_view trigger) 
   Fire(AnimatorOf(object), trigger);
 }
 
-int UIController::AttemptsCount() { return game::GameManager::Attempts; }
+int UIController::AttemptsCount() const { return GameManager != nullptr ? GameManager->AttemptsLeft() : 0; }
 
 bool UIController::ConnectionIs(bool connected) const {
-  if (GameManager == nullptr || !GameManager->hasConnection || GameManager->hubConnection == nullptr) {
-    return false;
-  }
   const auto wanted = connected ? net::HubConnectionState::Connected : net::HubConnectionState::Disconnected;
-  return GameManager->hubConnection->State() == wanted;
+  return GameManager != nullptr && GameManager->ConnectionIs(wanted);
 }
 
 // ---- panel switches ----
@@ -276,7 +272,7 @@ bool UIController::BeginStart() {
   if (startPending_) {
     return false;  // a double press, or a press while the version check waits
   }
-  if (GameManager != nullptr && !GameManager->chikibamboni) {
+  if (GameManager != nullptr && !GameManager->AccessGranted()) {
     // The server has not let the player in yet (the connection not even begun
     // in the first frame of a load, the wait still on, or failed): a run now
     // would be covered by the error panel that a failed wait brings up.
@@ -403,8 +399,9 @@ engine::Routine UIController::BackToMenuCorutine() {
   SetActive(ZumiIdle, true);
   SetActive(House, true);
   parts::PlayState(AnimatorOf(RunnerZumi), "Ride");
-  if (GameManager != nullptr && GameManager->NewMoveimentPlatform != nullptr) {
-    GameManager->NewMoveimentPlatform->ResetPosition();
+  runner::NewMoveimentPlatform* track = GameManager != nullptr ? GameManager->Track() : nullptr;
+  if (track != nullptr) {
+    track->ResetPosition();
   }
   SetActive(Spruces, false);
 }

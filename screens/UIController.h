@@ -29,6 +29,7 @@
 #include "engine/Routine.h"
 #include "engine/Task.h"
 #include "runner/AnswerButtons.h"
+#include "screens/GameController.h"
 
 namespace engine {
 class Animator;
@@ -42,9 +43,6 @@ class Toggle;
 class VideoPlayer;
 }  // namespace engine
 
-namespace game {
-class GameManager;
-}
 namespace net {
 class HttpGetter;
 }
@@ -115,7 +113,7 @@ class UIController : public engine::Component, public runner::AnswerButtons {
   bool developerKeys = false;
 
   // ---- References ----
-  game::GameManager* GameManager = nullptr;
+  GameController* GameManager = nullptr;  // the game controller, game::GameManager
   quiz::Quiz* Quiz = nullptr;
   audio::SoundController* SoundController = nullptr;
 
@@ -477,8 +475,8 @@ class UIController : public engine::Component, public runner::AnswerButtons {
   void Restart(bool afterVideo);
   void SetGreetingButtonInteractable(bool interactable);
   void ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText);
-  // The game controller's class-level count of play attempts.
-  static int AttemptsCount();
+  // The game controller's class-level count of play attempts (0 with no controller).
+  int AttemptsCount() const;
   // Whether a rating-server connection object exists and is in that state.
   bool ConnectionIs(bool connected) const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/Prefs.h"
 #include "game/GameManager.h"
 #include "net/HttpClient.h"
+#include "screens/GameController.h"
 #include "screens/UIController.h"
 #include "shared/BuildSettings.h"
 #include "LoopbackHttpServer.h"
@@ -23,6 +25,17 @@
 namespace {
 
 using screens::UIController;
+
+// The game controller as the screen asks it: the server has let the player in,
+// no connection stands, and the attempts are the class-level count.
+class OpenMenuGame final : public screens::GameController {
+ public:
+  std::int32_t AttemptsLeft() const override { return game::GameManager::Attempts; }
+  bool ConnectionIs(net::HubConnectionState /*state*/) const override { return false; }
+  bool AccessGranted() const override { return true; }
+  void StartServer() override {}
+  runner::NewMoveimentPlatform* Track() const override { return nullptr; }
+};
 
 // The controller with the panels the check touches, against a real HTTP client.
 class VersionCheckTest : public ::testing::Test {
@@ -40,6 +53,7 @@ class VersionCheckTest : public ::testing::Test {
     ui->CanvasStartBack = &engine::GameObject::Create("CanvasStartBack").AddComponent<engine::CanvasGroup>();
     ui->WebService = &http;
     ui->ServerAddress = server.BaseUrl();
+    ui->GameManager = &game;
     ui->StartGame += [this] { ++starts; };
   }
   void TearDown() override {
@@ -65,6 +79,7 @@ class VersionCheckTest : public ::testing::Test {
 
   testsupport::LoopbackHttpServer server;
   net::HttpClient http;
+  OpenMenuGame game;
   UIController* ui = nullptr;
   int starts = 0;
 };
