@@ -56,7 +56,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   void OnTick();
   void Finish();
 
-  boost::beast::websocket::stream<GatheringSocket> ws_;
+  // No permessage-deflate (the hub never offers it): without it its code is not generated.
+  boost::beast::websocket::stream<GatheringSocket, false> ws_;
   boost::asio::steady_timer timer_;
   TransportContext& context_;
   std::optional<HubSession> hub_;  // made in Run(), where the session can hand itself to it

@@ -1,7 +1,8 @@
 #pragma once
 // Boost.Beast plumbing: connect, TLS, one HTTP exchange and a WebSocket channel, the one
 // client under the game's HubConnection and HttpClient, the load tool and the tests. Only
-// .cpp files include this header; no header above wire/ exposes Boost.
+// .cpp files include this header; no header above wire/ exposes Boost. It names Beast's HTTP
+// message and Asio's socket only: the streams and their code are wire's own (BeastStreams.h).
 #include <utility>
 
 #include <chrono>
@@ -15,26 +16,24 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/verb.hpp>
+#include <boost/system/error_code.hpp>
 
 #include "wire/Url.h"
 #include "wire/WebSocketChannel.h"
 
+namespace boost::asio::ssl {
+class context;
+}  // namespace boost::asio::ssl
+
 namespace wire::transport {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
+namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 using Response = http::response<http::string_body>;
 
 // Lets the owner abort whatever network step is running (all on the I/O thread).
@@ -91,13 +90,6 @@ class TlsContextSource {
 
 std::string Describe(const boost::system::error_code& error);
 
-// Resolves and connects `stream` to the URL's host within `timeout`.
-asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
-                              Canceller& canceller);
-// The same, then the TLS handshake with SNI and (when verifying) host name checks.
-asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
-                              std::chrono::milliseconds timeout, Canceller& canceller);
-
 struct Request {
   http::verb verb = http::verb::get;
   Url url;
@@ -111,19 +103,15 @@ asio::awaitable<Response> Exchange(TlsContextSource& tls, const Request& request
                                    std::chrono::milliseconds timeout, std::size_t bodyLimit,
                                    Canceller& canceller);
 
-using PlainWebSocket = websocket::stream<PlainStream>;
-using TlsWebSocket = websocket::stream<TlsStream>;
-
-// The channel over a WebSocket whose handshake is done: upgraded here (the other side is the
-// "server"), or accepted by a server (then it is the "client"). Each stream type's channel is
-// made in a unit of its own.
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws,
-                                              std::string peer = "server");
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws, std::string peer = "server");
-
 // Connects and upgrades to a WebSocket at `url`.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenWebSocket(
     TlsContextSource& tls, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
+
+// The same upgrade over a TCP connection that the caller made itself (bound to a source address
+// of its choice, say): `url` gives the Host field and the target only.
+asio::awaitable<std::unique_ptr<WebSocketChannel>> UpgradeWebSocket(
+    tcp::socket socket, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller);
 
 }  // namespace wire::transport

@@ -1,11 +1,9 @@
 #pragma once
-// The stream-generic half of BeastTransport: the HTTP exchange and the
-// WebSocket channel as templates over the stream. Included by
-// BeastTransportPlain.cpp, BeastTransportTls.cpp, BeastTransportTlsWebSocket.cpp and
-// BeastTransportTlsChannel.cpp (and, for the declarations at its end,
-// BeastTransport.cpp), so that each stream
+// The stream-generic half of BeastTransport: the HTTP exchange, the WebSocket upgrade and
+// the WebSocket channel as templates over the stream. Included by the BeastTransport*.cpp
+// units (BeastTransport.cpp for the declarations at its end only), so that each stream
 // type's code is generated in a unit of its own and they compile in parallel.
-#include "wire/BeastTransport.h"
+#include "wire/BeastStreams.h"
 
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>

@@ -1,4 +1,5 @@
-// BeastTransport over plain TCP: connect, one HTTP exchange, the ws:// socket.
+// BeastTransport over plain TCP: connect, one HTTP exchange, the ws:// upgrade (the channel's
+// reads and writes are in BeastTransportPlainChannel.cpp).
 #include "wire/BeastTransport.ipp"
 
 #include <boost/asio/connect.hpp>
@@ -46,8 +47,11 @@ asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::
   stream.socket().set_option(tcp::no_delay(true), ignored);
 }
 
-std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws, std::string peer) {
-  return std::make_unique<Channel<PlainWebSocket>>(std::move(ws), std::move(peer));
+asio::awaitable<std::unique_ptr<WebSocketChannel>> UpgradeWebSocket(
+    tcp::socket socket, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
+    std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
+  auto ws = std::make_unique<PlainWebSocket>(std::move(socket));
+  co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
 
 namespace detail {

@@ -9,12 +9,11 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "tests/net/LoopbackPeerImpl.h"
 
-// The test thread's face, accepting and the socket loop; serving one
-// connection is in LoopbackPeerPlain.cpp and LoopbackPeerTls.cpp.
 namespace nettest {
 
 using asio::use_awaitable;
@@ -57,12 +56,45 @@ void LoopbackPeer::Impl::AbortSocket() {
 asio::awaitable<void> LoopbackPeer::Impl::Accept() {
   while (true) {
     tcp::socket socket = co_await acceptor_.async_accept(use_awaitable);
-    if (tls_) {
-      asio::co_spawn(ioc_, ServeTls(beast::tcp_stream(std::move(socket))), asio::detached);
-    } else {
-      asio::co_spawn(ioc_, Serve(beast::tcp_stream(std::move(socket))), asio::detached);
-    }
+    asio::co_spawn(ioc_, Serve(std::move(socket)), asio::detached);
   }
+}
+
+asio::awaitable<void> LoopbackPeer::Impl::Serve(tcp::socket socket) {
+  try {
+    std::unique_ptr<wire::transport::AcceptedConnection> connection;
+    if (tls_) {
+      connection = co_await wire::transport::AcceptHttps(std::move(socket), *tls_);
+    } else {
+      connection = wire::transport::AcceptHttp(std::move(socket));
+    }
+    while (true) {
+      const wire::transport::IncomingRequest request = co_await connection->Read();
+      RouteAnswer answer{false, 404, "not found"};
+      {
+        std::lock_guard lock(mutex);
+        requests.push_back(request.method + " " + request.target);
+        auto it = routes.find(request.target.substr(0, request.target.find('?')));
+        if (it != routes.end()) {
+          answer = it->second;
+        }
+      }
+      if (request.upgrade) {
+        std::shared_ptr<PeerSocket> channel = co_await connection->AcceptWebSocket();
+        co_await RunSocket(std::move(channel), request.target);
+        co_return;
+      }
+      if (answer.silent) {
+        asio::steady_timer never(ioc_, std::chrono::hours(1));
+        co_await never.async_wait(use_awaitable);
+        co_return;
+      }
+      co_await connection->Answer(answer.status, "application/json", answer.body, request.keepAlive);
+      if (!request.keepAlive) {
+        co_return;
+      }
+    }
+  } catch (const std::exception&) {}
 }
 
 asio::awaitable<void> LoopbackPeer::Impl::RunSocket(std::shared_ptr<PeerSocket> socket, std::string target) {

@@ -1,8 +1,6 @@
 #pragma once
-// The inside of LoopbackPeer, shared by its three units: LoopbackPeer.cpp (the
-// test thread's face, accepting, the socket loop), LoopbackPeerPlain.cpp and
-// LoopbackPeerTls.cpp (serving one connection over each stream type, so that
-// the two halves of Beast's code compile in parallel).
+// The inside of LoopbackPeer. It speaks through wire's accepting side
+// (wire/AcceptedConnection.h) and channel, so no unit of the peer generates Beast's code.
 #include <utility>
 
 #include <condition_variable>
@@ -21,8 +19,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 
+#include "wire/AcceptedConnection.h"
 #include "wire/HubProtocol.h"
 #include "wire/WebSocketChannel.h"
 #include "tests/net/LoopbackPeer.h"
@@ -30,7 +28,6 @@
 namespace nettest {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
 // One accepted WebSocket, plain or TLS: wire's channel, the same the client reads and writes
@@ -73,17 +70,9 @@ class LoopbackPeer::Impl {
 
  private:
   asio::awaitable<void> Accept();
-  // LoopbackPeerTls.cpp: the TLS handshake, then Serve over the TLS stream.
-  asio::awaitable<void> ServeTls(beast::tcp_stream tcpStream);
-  // HTTP requests and the WebSocket upgrade on one connection. Defined in
-  // LoopbackPeerServe.ipp; instantiated for beast::tcp_stream in
-  // LoopbackPeerPlain.cpp and for the TLS stream in LoopbackPeerTls.cpp.
-  template <class Stream>
-  asio::awaitable<void> Serve(Stream stream);
-  // The WebSocket upgrade of `request` and the socket's life. Defined in
-  // LoopbackPeerServe.ipp too; for TLS instantiated in LoopbackPeerTlsSocket.cpp.
-  template <class Stream, class Request>
-  asio::awaitable<void> ServeSocket(Stream stream, Request request, std::string target);
+  // HTTP requests and the WebSocket upgrade on one connection (after the TLS handshake when
+  // the peer is secure).
+  asio::awaitable<void> Serve(tcp::socket socket);
   asio::awaitable<void> RunSocket(std::shared_ptr<PeerSocket> socket, std::string target);
   asio::awaitable<void> WriteLoop(std::shared_ptr<PeerSocket> socket);
 
@@ -95,8 +84,5 @@ class LoopbackPeer::Impl {
   std::deque<std::string> outgoing_;
   bool writing_ = false;
 };
-
-// Serve over a plain connection, instantiated once in LoopbackPeerPlain.cpp.
-extern template asio::awaitable<void> LoopbackPeer::Impl::Serve<beast::tcp_stream>(beast::tcp_stream);
 
 }  // namespace nettest

@@ -27,21 +27,19 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tools/hubload/HubSocket.h"
 #include "tools/hubload/LoopbackTarget.h"
+#include "wire/BeastTransport.h"
 #include "wire/HubProtocol.h"
 #include "wire/PlayerRecord.h"
+#include "wire/Url.h"
 
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
+namespace transport = wire::transport;
 using tcp = asio::ip::tcp;
 using asio::use_awaitable;
 using Clock = std::chrono::steady_clock;
@@ -63,7 +61,24 @@ struct Counters {
   std::atomic<int> lost{0};
 };
 
-using WebSocket = websocket::stream<tcp::socket>;
+// wire's channel, the same the game's client reads and writes through.
+using WebSocket = transport::WebSocketChannel;
+
+// An idle connection's upgrade may wait as long as the whole set-up does.
+constexpr auto kUpgradeTimeout = std::chrono::seconds(600);
+constexpr std::size_t kMaxMessage = 16 << 20;
+// Named outside the coroutines: GCC 12 trips over braced lists inside a co_await.
+const std::vector<std::pair<std::string, std::string>> kNoHeaders;
+
+// The hub's address as written on the command line (the Host field), on the target's port.
+wire::Url HubUrl(const hubload::Target& target) {
+  wire::Url url;
+  url.host = target.host;
+  if (url.host.size() > 2 && url.host.front() == '[') url.host = url.host.substr(1, url.host.size() - 2);
+  url.port = std::to_string(target.port);
+  url.path = target.path;
+  return url;
+}
 
 std::string PingFrame() {
   nlohmann::json ping = nlohmann::json::object();
@@ -79,7 +94,7 @@ asio::awaitable<void> Ping(std::shared_ptr<WebSocket> ws) {
     for (;;) {
       timer.expires_after(std::chrono::seconds(15));
       co_await timer.async_wait(use_awaitable);
-      co_await ws->async_write(asio::buffer(ping), use_awaitable);
+      co_await ws->Write(ping);
     }
   } catch (const std::exception&) {}
 }
@@ -87,32 +102,29 @@ asio::awaitable<void> Ping(std::shared_ptr<WebSocket> ws) {
 // One idle connection: the WebSocket and the handshake, then whatever the server sends read and
 // dropped, until the context stops.
 asio::awaitable<void> HoldIdle(Options options, int index, Counters& counters) {
-  auto ws = std::make_shared<WebSocket>(co_await asio::this_coro::executor);
+  std::shared_ptr<WebSocket> ws;
   try {
-    auto& socket = ws->next_layer();
+    tcp::socket socket(co_await asio::this_coro::executor);
     socket.open(tcp::v4());
     const auto source = asio::ip::make_address_v4("127.0.0." + std::to_string(2 + index % options.sources));
     socket.bind(tcp::endpoint(source, 0));
     co_await socket.async_connect(
         tcp::endpoint(asio::ip::make_address(options.target.address), options.target.port), use_awaitable);
-    co_await ws->async_handshake(options.target.HostHeader(), options.target.path, use_awaitable);
-    ws->text(true);
-    co_await ws->async_write(asio::buffer(wire::HandshakeRequest()), use_awaitable);
-    beast::flat_buffer buffer;
-    co_await ws->async_read(buffer, use_awaitable);
-    const std::string answer = beast::buffers_to_string(buffer.data());
+    transport::Canceller canceller;
+    ws = co_await transport::UpgradeWebSocket(std::move(socket), HubUrl(options.target), kNoHeaders,
+                                              kUpgradeTimeout, kMaxMessage, canceller);
+    co_await ws->Write(wire::HandshakeRequest());
+    const std::string answer = co_await ws->Read();
     if (answer.rfind("{}", 0) != 0) throw std::runtime_error("handshake refused");
     ++counters.open;
   } catch (const std::exception&) {
     ++counters.failed;
     co_return;
   }
-  asio::co_spawn(ws->get_executor(), Ping(ws), asio::detached);
+  asio::co_spawn(co_await asio::this_coro::executor, Ping(ws), asio::detached);
   try {
-    beast::flat_buffer buffer;
     for (;;) {
-      co_await ws->async_read(buffer, use_awaitable);
-      buffer.clear();
+      co_await ws->Read();
     }
   } catch (const std::exception&) {
     --counters.open;

@@ -1,0 +1,42 @@
+#pragma once
+// The streams under wire's Beast client and its accepting side, and the steps over them: the
+// whole of Beast core, HTTP, TLS and WebSocket. Only wire's own units include this header; the
+// rest of the tree uses the light faces (BeastTransport.h, WebSocketChannel.h,
+// AcceptedConnection.h), so Beast's code is generated here once for each stream type.
+#include "wire/BeastTransport.h"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace wire::transport {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// No side of the hub offers permessage-deflate, so the WebSockets are built without it: its
+// code would only be generated (and compiled) for nothing.
+using PlainWebSocket = websocket::stream<PlainStream, false>;
+using TlsWebSocket = websocket::stream<TlsStream, false>;
+
+// Resolves and connects `stream` to the URL's host within `timeout`.
+asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
+                              Canceller& canceller);
+// The same, then the TLS handshake with SNI and (when verifying) host name checks.
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
+                              std::chrono::milliseconds timeout, Canceller& canceller);
+
+// The channel over a WebSocket whose handshake is done: upgraded here (the other side is the
+// "server"), or accepted (then it is the "client"). Each stream type's channel is made in a
+// unit of its own.
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<PlainWebSocket> ws,
+                                              std::string peer = "server");
+std::unique_ptr<WebSocketChannel> MakeChannel(std::unique_ptr<TlsWebSocket> ws, std::string peer = "server");
+
+}  // namespace wire::transport
