@@ -63,6 +63,13 @@ TEST_F(OperatorApiTest, TheConsoleIsAFixedTableOfFilesUnderAStrictPolicy) {
   EXPECT_EQ(page.headers.at("x-frame-options"), "DENY");
   EXPECT_EQ(HttpRequest(port, "GET", "/admin/console.js").headers.at("content-type"),
             "text/javascript; charset=utf-8");
+  // The page loads console.js as a module; the modules it imports come from the same table.
+  for (const char* script :
+       {"/admin/console-common.js", "/admin/console-now.js", "/admin/console-tournament.js",
+        "/admin/console-questions.js", "/admin/console-winners.js", "/admin/console-periods.js"}) {
+    EXPECT_EQ(HttpRequest(port, "GET", script).headers.at("content-type"), "text/javascript; charset=utf-8")
+        << script;
+  }
   EXPECT_EQ(HttpRequest(port, "GET", "/admin").status, 301);
   EXPECT_EQ(HttpRequest(port, "POST", "/admin/console.js").status, 405);
 
