@@ -20,7 +20,6 @@
 #include "tools/hubload/LoadRun.h"
 #include "tools/hubload/LoopbackTarget.h"
 #include "tools/hubload/Workload.h"
-#include "wire/Url.h"
 
 namespace hubbench {
 
@@ -96,14 +95,6 @@ class HubServer {
 
   hubload::Target Target() const {
     return hubload::ParseLoopbackTarget("http://127.0.0.1:" + std::to_string(server_->Port()) + "/hello");
-  }
-  // The same hub for wire's blocking client.
-  wire::Url HubUrl() const {
-    wire::Url url;
-    url.host = "127.0.0.1";
-    url.port = std::to_string(server_->Port());
-    url.path = "/hello";
-    return url;
   }
   server::RatingService& Rating() { return server_->Rating(); }
 

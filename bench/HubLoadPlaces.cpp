@@ -25,7 +25,7 @@ std::vector<json> RandomPlayers(int64_t players) {
 void RoundTrips(benchmark::State& state, const char* method) {
   const int64_t players = state.range(0);
   auto& server = hubbench::HubServer::WithPlayers(players);
-  wire::BlockingHubClient client(server.HubUrl());
+  wire::BlockingHubClient client(server.Target().HubUrl());
   const bool needsPlayer = std::string_view(method) == "GetRating";
   const std::vector<json> arguments = needsPlayer ? RandomPlayers(players) : std::vector<json>{json::array()};
   std::size_t next = 0;

@@ -16,7 +16,7 @@ bool Failed(const json& completion) { return completion.contains("error") && !co
 
 void SetScores(benchmark::State& state, bool raise) {
   auto& server = hubbench::HubServer::WithPlayers(0);
-  wire::BlockingHubClient client(server.HubUrl());
+  wire::BlockingHubClient client(server.Target().HubUrl());
   // A player of its own for every run.
   const std::string guid = hubload::PlayerGuid(static_cast<uint32_t>(std::random_device{}()), 0);
   client.Invoke("Registration", hubload::Arguments(Method::Registration, guid, 0, hubbench::kKey));

@@ -24,16 +24,6 @@ constexpr std::size_t kMaxNegotiateBody = 64 * 1024;
 
 const std::vector<std::pair<std::string, std::string>> kAgent = {{"User-Agent", "hubload"}};
 
-// The target's address. The numeric address is what the tool connects to (the target was
-// checked to be this machine's), so it names the host too.
-wire::Url HubUrl(const Target& target) {
-  wire::Url url;
-  url.host = target.address;
-  url.port = std::to_string(target.port);
-  url.path = target.path;
-  return url;
-}
-
 // Built outside the coroutines: GCC 12 cannot take a braced JSON inside a co_await.
 std::string CloseFrame() { return wire::Frame({{"type", static_cast<int>(wire::MessageType::Close)}}); }
 
@@ -52,7 +42,7 @@ HubSocket::~HubSocket() = default;
 asio::awaitable<std::string> HubSocket::Negotiate(const Target& target, std::chrono::milliseconds timeout) {
   transport::Request request;
   request.verb = http::verb::post;
-  request.url = wire::NegotiateUrl(HubUrl(target));
+  request.url = wire::NegotiateUrl(target.HubUrl());
   request.headers = kAgent;
   request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
   const transport::Response response =
@@ -65,7 +55,7 @@ asio::awaitable<void> HubSocket::Open(const Target& target, std::chrono::millise
   const std::string token = co_await Negotiate(target, timeout);
   Alive();
 
-  link_->channel = co_await transport::OpenWebSocket(link_->tls, wire::WebSocketUrl(HubUrl(target), token),
+  link_->channel = co_await transport::OpenWebSocket(link_->tls, wire::WebSocketUrl(target.HubUrl(), token),
                                                      kAgent, timeout, kMaxMessage, link_->canceller);
   Alive();
 

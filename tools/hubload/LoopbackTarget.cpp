@@ -36,6 +36,14 @@ std::string Target::HostHeader() const { return port == 80 ? host : host + ":" +
 
 std::string Target::Url() const { return "http://" + HostHeader() + path; }
 
+wire::Url Target::HubUrl() const {
+  wire::Url url;
+  url.host = address;
+  url.port = std::to_string(port);
+  url.path = path;
+  return url;
+}
+
 Target ParseLoopbackTarget(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
   if (url.size() < kScheme.size() || Lower(url.substr(0, kScheme.size())) != kScheme)

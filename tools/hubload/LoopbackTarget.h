@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "wire/Url.h"
+
 namespace hubload {
 
 // A command line the tool will not run: a bad option or a target off this machine.
@@ -22,6 +24,9 @@ struct Target {
 
   std::string HostHeader() const;
   std::string Url() const;
+  // The address wire's clients connect to: the numeric address (checked to be this machine's)
+  // names the host too.
+  wire::Url HubUrl() const;
 };
 
 // Reads "http://HOST[:PORT][/PATH]". HOST must be a loopback address (127.0.0.0/8, ::1) or
