@@ -39,6 +39,17 @@ class ConnectionScenarioTest : public ::testing::Test {
   int NoticeShown() const {
     return Ui().BedaSinternetom->GetComponent<engine::Animator>()->TriggerCount("on");
   }
+  // The connection drops during the moving run, which then ends on a wrong answer;
+  // its result panel's home button leads back to the menu.
+  void LoseTheRunOfflineAndGoHome() {
+    scene.hub.Drop();
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+    ASSERT_TRUE(scene.TapAnswer(false));
+    ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
+    ASSERT_TRUE(scene.WaitForResults());
+    ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
+    scene.RunFor(1.0f);
+  }
 
   SceneFixture scene;
 };
@@ -137,13 +148,7 @@ TEST_F(ConnectionScenarioTest, TheAttemptARunSpentIsGoneFromTheMenuAfterARunEnde
   EXPECT_EQ(Ui().AtemmptsInMenu->text, "2 из 5");
   ASSERT_TRUE(scene.StartRun());
   EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), 1u);
-  scene.hub.Drop();
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-  ASSERT_TRUE(scene.TapAnswer(false));
-  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
-  ASSERT_TRUE(scene.WaitForResults());
-  ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
-  scene.RunFor(1.0f);
+  ASSERT_NO_FATAL_FAILURE(LoseTheRunOfflineAndGoHome());
   EXPECT_TRUE(Ui().ZumiIdle->activeSelf());
   EXPECT_EQ(Ui().AtemmptsInMenu->text, "1 из 5");
 }
@@ -159,13 +164,7 @@ TEST_F(ConnectionScenarioTest, TheLastAttemptSpentOfflineLeavesTheVideoOfferOnTh
   ASSERT_GT(GameManager::AttemptsAdds, 0);
   EXPECT_FALSE(Ui().AttemtsOfAddObject->activeSelf());  // an attempt left: no offer
   ASSERT_TRUE(scene.StartRun());
-  scene.hub.Drop();
-  ASSERT_TRUE(scene.RunUntil([&] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-  ASSERT_TRUE(scene.TapAnswer(false));
-  ASSERT_TRUE(scene.RunUntil([&] { return Ui().Result->TriggerCount("on") == 1; }, 30.0f));
-  ASSERT_TRUE(scene.WaitForResults());
-  ASSERT_TRUE(scene.Tap(InterfaceNames::HomeButton));
-  scene.RunFor(1.0f);
+  ASSERT_NO_FATAL_FAILURE(LoseTheRunOfflineAndGoHome());
   EXPECT_EQ(Ui().AtemmptsInMenu->text, "0 из 5");
   ASSERT_TRUE(scene.Tap(InterfaceNames::PlayButton));
   scene.RunFor(1.0f);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "engine/Animator.h"
 #include "engine/Canvas.h"
@@ -48,6 +49,22 @@ class FlowGuardsScenarioTest : public ::testing::Test {
   // Plays a run to its end with a wrong first answer, then lets the panel come in.
   void LoseARun() {
     ASSERT_TRUE(scene.LoseRun());
+    ASSERT_TRUE(scene.WaitForResults());
+    scene.RunFor(kAfterClick);
+  }
+  // Two presses of `button`, `gap` seconds apart, as a player's double tap; then the run moves.
+  void PressTwice(std::string_view button, float gap) {
+    ASSERT_TRUE(scene.Tap(button));
+    scene.RunFor(gap);
+    scene.Tap(button);
+    ASSERT_TRUE(scene.RunUntil([this] { return RunMoving(); }, 5.0f));
+  }
+  // Ends the moving run on a wrong answer and waits until its results can be tapped.
+  void EndTheRun() {
+    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
+    ASSERT_TRUE(scene.TapAnswer(false));
+    ASSERT_TRUE(scene.RunUntil(
+        [this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
     ASSERT_TRUE(scene.WaitForResults());
     scene.RunFor(kAfterClick);
   }
@@ -146,35 +163,19 @@ TEST_F(FlowGuardsScenarioTest, ADoublePressOnPlayOrRestartSpendsOneAttempt) {
        {Press{"same frame", 0.0f}, Press{"next frame", 1.0f / 60}, Press{"after the click lock", 0.3f}}) {
     SCOPED_TRACE(press.what);
     const auto spent = scene.hub.CountOf("ReduceAttempt");
-    ASSERT_TRUE(scene.Tap(N::PlayButton));
-    scene.RunFor(press.gap);
-    scene.Tap(N::PlayButton);
-    ASSERT_TRUE(scene.RunUntil([this] { return RunMoving(); }, 5.0f));
+    ASSERT_NO_FATAL_FAILURE(PressTwice(N::PlayButton, press.gap));
     scene.RunFor(2.0f);
     EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), spent + 1);
 
     // The run ends; the restart pressed twice starts one run.
-    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-    ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil(
-        [this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
-    ASSERT_TRUE(scene.WaitForResults());
-    scene.RunFor(kAfterClick);
+    ASSERT_NO_FATAL_FAILURE(EndTheRun());
     const auto beforeRestart = scene.hub.CountOf("ReduceAttempt");
-    ASSERT_TRUE(scene.Tap(N::RestartButton));
-    scene.RunFor(press.gap);
-    scene.Tap(N::RestartButton);
-    ASSERT_TRUE(scene.RunUntil([this] { return RunMoving(); }, 5.0f));
+    ASSERT_NO_FATAL_FAILURE(PressTwice(N::RestartButton, press.gap));
     scene.RunFor(1.0f);
     EXPECT_EQ(scene.hub.CountOf("ReduceAttempt"), beforeRestart + 1);
 
     // Home for the next case.
-    ASSERT_TRUE(scene.RunUntil([this] { return scene.quizView()->QuestionIsOn; }, 30.0f));
-    ASSERT_TRUE(scene.TapAnswer(false));
-    ASSERT_TRUE(scene.RunUntil(
-        [this] { return Ui().CanvasScoreZone->interactable && !Statistic::isGameStart; }, 30.0f));
-    ASSERT_TRUE(scene.WaitForResults());
-    scene.RunFor(kAfterClick);
+    ASSERT_NO_FATAL_FAILURE(EndTheRun());
     ASSERT_TRUE(scene.Tap(N::HomeButton));
     scene.RunFor(kAfterClick);
     ASSERT_TRUE(MenuShowing());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -68,8 +69,15 @@ class PointsScenarioTest : public ::testing::Test {
     scene.Step();
   }
 
+  // The phone's clock from here on: `phone`, moved by the test alone.
+  void HoldThePhoneClock() {
+    engine::WallClock::Set([this] { return phone; });
+  }
+  void TearDown() override { engine::WallClock::Reset(); }
+
   SceneFixture scene;
   int serverTotal = 0;
+  std::int64_t phone = 1'800'000'000'000;
 };
 
 TEST_F(PointsScenarioTest, ARunThatEndsOfflineIsDeliveredAtTheNextLaunchAndNeverOverwritten) {
@@ -210,8 +218,7 @@ namespace {
 // the old period's points into the new one. The server's own "GetTime" now
 // decides whether the kept total's period is still the running one.
 TEST_F(PointsScenarioTest, PointsKeptOfflineAreNotDeliveredIntoAPeriodThatBeganMeanwhile) {
-  std::int64_t phone = 1'800'000'000'000;
-  engine::WallClock::Set([&phone] { return phone; });
+  HoldThePhoneClock();
   Launch();
   PlayRun(60.0f, [this] { scene.hub.Drop(); });
   ASSERT_EQ(serverTotal, 0);
@@ -227,14 +234,12 @@ TEST_F(PointsScenarioTest, PointsKeptOfflineAreNotDeliveredIntoAPeriodThatBeganM
   EXPECT_EQ(Prefs::GetInt(GameManager::kUnsentScoreKey), 0);
   PlayRun(5.0f);
   EXPECT_EQ(serverTotal, 5);
-  engine::WallClock::Reset();
 }
 
 // The same run delivered while its period still runs (the server's end of it
 // as kept, give or take its answer's rounding).
 TEST_F(PointsScenarioTest, PointsKeptOfflineAreDeliveredWhileTheirPeriodRuns) {
-  std::int64_t phone = 1'800'000'000'000;
-  engine::WallClock::Set([&phone] { return phone; });
+  HoldThePhoneClock();
   Launch();
   PlayRun(60.0f, [this] { scene.hub.Drop(); });
   phone += 10'000;
@@ -242,7 +247,6 @@ TEST_F(PointsScenarioTest, PointsKeptOfflineAreDeliveredWhileTheirPeriodRuns) {
   ASSERT_TRUE(scene.Tap("ReconnectButton"));
   scene.RunFor(kAfterClick);
   EXPECT_EQ(serverTotal, 60);
-  engine::WallClock::Reset();
 }
 
 }  // namespace
@@ -254,8 +258,7 @@ namespace {
 // points into the new one. By the phone's clock the period known from the
 // last "GetTime" is over: the run counts alone.
 TEST_F(PointsScenarioTest, ARunAfterAPeriodsEndThatNoTickSawCountsAlone) {
-  std::int64_t phone = 1'800'000'000'000;
-  engine::WallClock::Set([&phone] { return phone; });
+  HoldThePhoneClock();
   Launch();
   PlayRun(40.0f);
   ASSERT_EQ(serverTotal, 40);
@@ -268,7 +271,6 @@ TEST_F(PointsScenarioTest, ARunAfterAPeriodsEndThatNoTickSawCountsAlone) {
   const auto user = nlohmann::json::parse(sent.back().arguments.at(0).get<std::string>());
   EXPECT_EQ(static_cast<int>(user.at("Score").get<float>()), 5);
   EXPECT_EQ(Prefs::GetInt(GameManager::kAllScoreKey), 5);
-  engine::WallClock::Reset();
 }
 
 }  // namespace
