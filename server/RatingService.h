@@ -167,6 +167,14 @@ class RatingService {
   // queued before it.
   template <class F>
   void Change(Written done, F&& change);
+  // A read of one known player's attempts, `read(record, now)` on its record brought up to date
+  // (another server's write, the refills due by now).
+  template <class F>
+  auto ReadAttempts(const PlayerText& user, F&& read);
+  // A change of one known player: `change(record, now)` on its record brought up to date the
+  // same way, the record stored after.
+  template <class F>
+  void ChangePlayer(const PlayerText& user, Written done, F&& change);
 
   // Periods (RatingServicePeriods.cpp).
   void KeepPeriod(int64_t now);

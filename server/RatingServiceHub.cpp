@@ -175,20 +175,33 @@ PlayerRecord Clocks(const PlayerRecord& p) {
 }
 }  // namespace
 
-int32_t RatingService::GetAttemps(const PlayerText& user) {
+template <class F>
+auto RatingService::ReadAttempts(const PlayerText& user, F&& read) {
   CatchUp(user.guid);  // another server on the database may have written the player
   return Read([&](int64_t now) {
     PlayerRecord p = Clocks(Require(user.guid).record);
     NormaliseLocked(p, now);
-    return p.attempts;
+    return read(p, now);
   });
 }
 
-int32_t RatingService::GetTimeForAttempts(const PlayerText& user) {
+template <class F>
+void RatingService::ChangePlayer(const PlayerText& user, Written done, F&& change) {
   CatchUp(user.guid);  // another server on the database may have written the player
-  return Read([&](int64_t now) {
-    PlayerRecord p = Clocks(Require(user.guid).record);
+  Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
+    PlayerRecord p = CurrentRecordLocked(Require(user.guid));
     NormaliseLocked(p, now);
+    change(p, now);
+    return SaveLocked(p);
+  });
+}
+
+int32_t RatingService::GetAttemps(const PlayerText& user) {
+  return ReadAttempts(user, [](const PlayerRecord& p, int64_t) { return p.attempts; });
+}
+
+int32_t RatingService::GetTimeForAttempts(const PlayerText& user) {
+  return ReadAttempts(user, [&](const PlayerRecord& p, int64_t now) {
     // With the attempts full the clock stands; an attempt used now comes back after a whole interval.
     if (p.attempts >= settings_.maxAttempts) return ClampToInt32(settings_.attemptRefillMs);
     return ClampToInt32(settings_.attemptRefillMs - (now - p.attemptsStampMs));
@@ -225,12 +238,7 @@ bool RatingService::GetChampionshipStatus() {
 }
 
 int32_t RatingService::GetAdsAttemps(const PlayerText& user) {
-  CatchUp(user.guid);  // another server on the database may have written the player
-  return Read([&](int64_t now) {
-    PlayerRecord p = Clocks(Require(user.guid).record);
-    NormaliseLocked(p, now);
-    return p.adAttempts;
-  });
+  return ReadAttempts(user, [](const PlayerRecord& p, int64_t) { return p.adAttempts; });
 }
 
 int32_t RatingService::GetMaxAddsAttempts() {
@@ -238,22 +246,15 @@ int32_t RatingService::GetMaxAddsAttempts() {
 }
 
 void RatingService::ReduceAdsAttempt(const PlayerText& user, Written done) {
-  CatchUp(user.guid);  // another server on the database may have written the player
-  Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
-    PlayerRecord p = CurrentRecordLocked(Require(user.guid));
-    NormaliseLocked(p, now);
+  ChangePlayer(user, std::move(done), [&](PlayerRecord& p, int64_t) {
     if (p.adAttempts <= 0) throw HubError("No video-reward attempts left today.");
     --p.adAttempts;
     ++p.adCredits;
-    return SaveLocked(p);
   });
 }
 
 void RatingService::AugmentAttempt(const PlayerText& user, Written done) {
-  CatchUp(user.guid);  // another server on the database may have written the player
-  Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
-    PlayerRecord p = CurrentRecordLocked(Require(user.guid));
-    NormaliseLocked(p, now);
+  ChangePlayer(user, std::move(done), [&](PlayerRecord& p, int64_t) {
     // The attempt is the reward of a video: one started with "ReduceAdsAttempt", or, when that
     // call was lost on the way, one more ad attempt of today's.
     if (p.adCredits > 0)
@@ -263,22 +264,17 @@ void RatingService::AugmentAttempt(const PlayerText& user, Written done) {
     else
       throw HubError("No watched video to turn into a play attempt.");
     if (p.attempts < settings_.maxAttempts) ++p.attempts;
-    return SaveLocked(p);
   });
 }
 
 void RatingService::ReduceAttempt(const PlayerText& user, Written done) {
-  CatchUp(user.guid);  // another server on the database may have written the player
-  Change(std::move(done), [&](int64_t now) -> std::optional<StoreWrite> {
-    PlayerRecord p = CurrentRecordLocked(Require(user.guid));
-    NormaliseLocked(p, now);
+  ChangePlayer(user, std::move(done), [&](PlayerRecord& p, int64_t now) {
     if (p.attempts <= 0) throw HubError("No play attempts left.");
     if (p.attempts >= settings_.maxAttempts) p.attemptsStampMs = now;  // the refill clock starts
     --p.attempts;
     // The run starts now: its points may come with this or any later "SetScore".
     p.credits.push_back(RunCredit{now, std::nullopt});
     if (p.credits.size() > kMaxOpenCredits) p.credits.erase(p.credits.begin());
-    return SaveLocked(p);
   });
 }
 
