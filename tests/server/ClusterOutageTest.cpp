@@ -3,10 +3,11 @@
 #include "ClusterFixture.h"
 #include "ScoreStreams.h"
 
+// In the fixture's namespace: its helpers come first whatever else a unity batch declares.
+namespace clustertest {
 namespace {
 
 using namespace servertest;
-using namespace clustertest;
 using nlohmann::json;
 
 TEST_F(ClusterTest, AKilledNodeLosesNoAcknowledgedScoreAndTheOthersServeOn) {
@@ -92,3 +93,4 @@ TEST_F(ClusterTest, ADatabaseRestartedUnderLoadIsWaitedForAndLosesNoAcknowledged
 }
 
 }  // namespace
+}  // namespace clustertest

@@ -9,10 +9,11 @@
 #include "ClusterFixture.h"
 #include "server/Settings.h"
 
+// In the fixture's namespace: its helpers come first whatever else a unity batch declares.
+namespace clustertest {
 namespace {
 
 using namespace servertest;
-using namespace clustertest;
 using nlohmann::json;
 
 TEST_F(ClusterTest, AScoreThroughOneNodeShowsOnTheOthers) {
@@ -212,3 +213,4 @@ TEST_F(ClusterTest, OneNewPlayerRegisteredOnTwoNodesAtOnceIsStoredOnce) {
 }
 
 }  // namespace
+}  // namespace clustertest
