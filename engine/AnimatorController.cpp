@@ -18,6 +18,18 @@ AnimatorController& AnimatorController::AddState(std::string name, float duratio
   return AddState(std::move(state));
 }
 
+AnimatorController& AnimatorController::AddState(std::string name, float duration, std::string next,
+                                                 AnimatorPose from, AnimatorPose to, bool loop) {
+  AnimatorState state;
+  state.name = std::move(name);
+  state.duration = duration;
+  state.next = std::move(next);
+  state.loop = loop;
+  state.from = from;
+  state.to = to;
+  return AddState(std::move(state));
+}
+
 AnimatorController& AnimatorController::AddTransition(std::string from, std::string trigger, std::string to) {
   transitions_.push_back({std::move(from), std::move(trigger), std::move(to)});
   return *this;

@@ -38,6 +38,9 @@ class AnimatorController {
  public:
   AnimatorController& AddState(AnimatorState state);
   AnimatorController& AddState(std::string name, float duration = 0.0f, std::string next = {});
+  // A state that eases from the pose `from` to `to` over its duration.
+  AnimatorController& AddState(std::string name, float duration, std::string next, AnimatorPose from,
+                               AnimatorPose to, bool loop = false);
   AnimatorController& AddTransition(std::string from, std::string trigger, std::string to);
   AnimatorController& AddAnyStateTransition(std::string trigger, std::string to);
   AnimatorController& SetDefaultState(std::string name);

@@ -10,7 +10,6 @@ namespace scenes {
 
 using engine::AnimatorController;
 using engine::AnimatorPose;
-using engine::AnimatorState;
 using S = InterfaceStyle;
 
 namespace {
@@ -25,16 +24,6 @@ constexpr AnimatorPose kPulseHighPose{1.0f, {}, 1.1f, true};
 constexpr float kPulseSeconds = 1.2f;
 constexpr float kCameraSwingSeconds = 1.0f;
 
-AnimatorState Pose(std::string name, float seconds, std::string next, AnimatorPose from, AnimatorPose to) {
-  AnimatorState state;
-  state.name = std::move(name);
-  state.duration = seconds;
-  state.next = std::move(next);
-  state.from = from;
-  state.to = to;
-  return state;
-}
-
 }  // namespace
 
 std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std::string_view hideTrigger,
@@ -42,11 +31,11 @@ std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std:
                                               PanelTiming timing) {
   const float fade = S::PanelFadeSeconds;
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(Pose("Hidden", 0.0f, {}, kHiddenPose, kHiddenPose));
-  look->AddState(Pose("On", fade, "Shown", kEnterPose, kShownPose));
-  look->AddState(Pose("on", fade, "Shown", kEnterPose, kShownPose));  // for Play("on")
-  look->AddState(Pose("Shown", 0.0f, {}, kShownPose, kShownPose));
-  look->AddState(Pose("Off", fade, "Hidden", kShownPose, kLeavePose));
+  look->AddState("Hidden", 0.0f, {}, kHiddenPose, kHiddenPose);
+  look->AddState("On", fade, "Shown", kEnterPose, kShownPose);
+  look->AddState("on", fade, "Shown", kEnterPose, kShownPose);  // for Play("on")
+  look->AddState("Shown", 0.0f, {}, kShownPose, kShownPose);
+  look->AddState("Off", fade, "Hidden", kShownPose, kLeavePose);
   look->SetDefaultState(startsShown ? "Shown" : "Hidden");
   const std::string show(showTrigger);
   const std::string hide(hideTrigger);
@@ -55,12 +44,12 @@ std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std:
   const std::string exit = timing.hideHold > 0.0f ? "Hold" : "Off";
   if (timing.showDelay > 0.0f) {
     // Still hidden (and out of reach) for a moment, then the usual entrance.
-    look->AddState(Pose("Wait", timing.showDelay, "On", kHiddenPose, kHiddenPose));
+    look->AddState("Wait", timing.showDelay, "On", kHiddenPose, kHiddenPose);
     look->AddTransition("Wait", hide, "Hidden");
   }
   if (timing.hideHold > 0.0f) {
     // Stays as it is for a moment, then the usual exit.
-    look->AddState(Pose("Hold", timing.hideHold, "Off", kShownPose, kShownPose));
+    look->AddState("Hold", timing.hideHold, "Off", kShownPose, kShownPose);
     look->AddTransition("Hold", show, "Shown");
   }
   look->AddTransition("Hidden", show, entry).AddTransition("Off", show, "On");
@@ -69,7 +58,7 @@ std::shared_ptr<AnimatorController> PanelLook(std::string_view showTrigger, std:
   }
   for (std::string_view mark : marks) {
     const std::string state = "Mark" + std::string(mark);
-    look->AddState(Pose(state, 0.0f, "Shown", kShownPose, kShownPose));
+    look->AddState(state, 0.0f, "Shown", kShownPose, kShownPose);
     look->AddAnyStateTransition(std::string(mark), state);
   }
   return look;
@@ -81,10 +70,10 @@ std::shared_ptr<AnimatorController> CameraLook() {
   // The run's start fires "Menu" (the camera leaves the menu) and its end fires
   // "Start"; both keep the camera behind the runner until "ToHomeCamera" brings
   // it back in front of the idle bird.
-  look->AddState(Pose(CameraRig::HomeState, 0.0f, {}, still, still));
-  look->AddState(Pose(CameraRig::RunState, 0.0f, {}, still, still));
-  look->AddState(Pose("MainCameraBlaBla", kCameraSwingSeconds, CameraRig::RunState, still, still));
-  look->AddState(Pose("ToHomeCamera", kCameraSwingSeconds, CameraRig::HomeState, still, still));
+  look->AddState(CameraRig::HomeState, 0.0f, {}, still, still);
+  look->AddState(CameraRig::RunState, 0.0f, {}, still, still);
+  look->AddState("MainCameraBlaBla", kCameraSwingSeconds, CameraRig::RunState, still, still);
+  look->AddState("ToHomeCamera", kCameraSwingSeconds, CameraRig::HomeState, still, still);
   look->AddAnyStateTransition("Menu", CameraRig::RunState)
       .AddAnyStateTransition("Start", CameraRig::RunState);
   return look;
@@ -94,7 +83,7 @@ namespace build {
 
 std::shared_ptr<AnimatorController> MenuLook() {
   auto look = PanelLook("on", "off", /*startsShown=*/true);
-  look->AddState(Pose("Drawer", 0.0f, {}, kShownPose, kShownPose));
+  look->AddState("Drawer", 0.0f, {}, kShownPose, kShownPose);
   for (const char* shown : {"On", "on", "Shown"}) {
     look->AddTransition(shown, "ButtonOn", "Drawer");
   }
@@ -104,17 +93,15 @@ std::shared_ptr<AnimatorController> MenuLook() {
 
 std::shared_ptr<AnimatorController> MarkLook() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(Pose("Hidden", 0.0f, {}, kHiddenPose, kHiddenPose));
-  look->AddState(Pose("Flash", S::MarkSeconds, "Hidden", kShownPose, kMarkFadedPose));
+  look->AddState("Hidden", 0.0f, {}, kHiddenPose, kHiddenPose);
+  look->AddState("Flash", S::MarkSeconds, "Hidden", kShownPose, kMarkFadedPose);
   look->AddAnyStateTransition("on", "Flash");
   return look;
 }
 
 std::shared_ptr<AnimatorController> PulseLook() {
   auto look = std::make_shared<AnimatorController>();
-  AnimatorState pulse = Pose("Pulse", kPulseSeconds, {}, kPulseLowPose, kPulseHighPose);
-  pulse.loop = true;
-  look->AddState(pulse);
+  look->AddState("Pulse", kPulseSeconds, {}, kPulseLowPose, kPulseHighPose, true);
   return look;
 }
 

@@ -10,21 +10,8 @@ namespace scenes {
 
 using engine::AnimatorController;
 using engine::AnimatorPose;
-using engine::AnimatorState;
 
 namespace {
-
-AnimatorState State(std::string name, float seconds, std::string next, AnimatorPose from, AnimatorPose to,
-                    bool loop = false) {
-  AnimatorState state;
-  state.name = std::move(name);
-  state.duration = seconds;
-  state.next = std::move(next);
-  state.loop = loop;
-  state.from = from;
-  state.to = to;
-  return state;
-}
 
 constexpr AnimatorPose kStill{};
 constexpr AnimatorPose kUp{1.0f, {0.0f, -40.0f}, 1.0f, true};  // a hop: up on the screen
@@ -34,26 +21,26 @@ constexpr AnimatorPose kSquash{1.0f, {}, 0.9f, true};
 
 std::shared_ptr<AnimatorController> RavadevoLooks::Bird() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(State("Run", 0.4f, {}, kStill, kSquash, true));
-  look->AddState(State("Jump", 0.5f, "Run", kUp, kStill));
+  look->AddState("Run", 0.4f, {}, kStill, kSquash, true);
+  look->AddState("Jump", 0.5f, "Run", kUp, kStill);
   return look;
 }
 
 std::shared_ptr<AnimatorController> RavadevoLooks::Runner() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(State("Idle", 0.0f, {}, kStill, kStill));
-  look->AddState(State("Jump", 0.5f, "Idle", kUp, kStill));
+  look->AddState("Idle", 0.0f, {}, kStill, kStill);
+  look->AddState("Jump", 0.5f, "Idle", kUp, kStill);
   return look;
 }
 
 std::shared_ptr<AnimatorController> RavadevoLooks::Mascot() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(State("Peace", 1.2f, {}, kStill, kSquash, true));
-  look->AddState(State("Drive", 0.3f, {}, kStill, kSquash, true));
-  look->AddState(State("Jump", 0.6f, "Peace", kUp, kStill));
-  look->AddState(State("Crash", 0.8f, {}, kSquash, AnimatorPose{0.6f, {}, 0.8f, true}));
-  look->AddState(State("Turn", 0.8f, "Peace", kStill, kStill));
-  look->AddState(State("ZumiPoka", 1.0f, "Peace", kStill, AnimatorPose{0.0f, {}, 0.6f, true}));
+  look->AddState("Peace", 1.2f, {}, kStill, kSquash, true);
+  look->AddState("Drive", 0.3f, {}, kStill, kSquash, true);
+  look->AddState("Jump", 0.6f, "Peace", kUp, kStill);
+  look->AddState("Crash", 0.8f, {}, kSquash, AnimatorPose{0.6f, {}, 0.8f, true});
+  look->AddState("Turn", 0.8f, "Peace", kStill, kStill);
+  look->AddState("ZumiPoka", 1.0f, "Peace", kStill, AnimatorPose{0.0f, {}, 0.6f, true});
   const std::pair<const char*, const char*> triggers[] = {
       {"PeaceOn", "Peace"}, {"PeaceOff", "Peace"}, {"DriveOn", "Drive"}, {"DriveOff", "Peace"},
       {"JumpOn", "Jump"},   {"JumpOff", "Peace"},  {"CrashOn", "Crash"}, {"CrashOff", "Peace"},
@@ -65,17 +52,17 @@ std::shared_ptr<AnimatorController> RavadevoLooks::Mascot() {
 
 std::shared_ptr<AnimatorController> RavadevoLooks::ProgressBar() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(State("Empty", 0.0f, {}, kStill, kStill));
+  look->AddState("Empty", 0.0f, {}, kStill, kStill);
   for (const char* band : {"From0to100", "From100to200", "From200to400", "From400to600"}) {
-    look->AddState(State(band, 1.2f, {}, kStill, kStill));
+    look->AddState(band, 1.2f, {}, kStill, kStill);
   }
   return look;
 }
 
 std::shared_ptr<AnimatorController> RavadevoLooks::Camera() {
   auto look = std::make_shared<AnimatorController>();
-  look->AddState(State("Start", 0.0f, {}, kStill, kStill));
-  look->AddState(State("Menu", 0.0f, {}, kStill, kStill));
+  look->AddState("Start", 0.0f, {}, kStill, kStill);
+  look->AddState("Menu", 0.0f, {}, kStill, kStill);
   look->AddAnyStateTransition("Menu", "Menu");
   return look;
 }
