@@ -111,15 +111,10 @@ void BuildARCanvas(RavadevoParts& p, RavadevoButtons& buttons, GameObject& targe
   arui.SearchPanel = &search;
   arui.ImageTarget = &target;
 
-  engine::Button& back = B::Button(canvas, N::ARBackButton, S::Back);
-  B::Caption(back, "НАЗАД", "BACK", S::BackCaption);
-  engine::Button& again = B::Button(canvas, N::ARReturnButton, S::Return);
-  B::Caption(again, "РАВАДЕВО", "RAVADEVO", S::ReturnCaption);
-  engine::Button& home = B::Button(canvas, N::ARHomeButton, S::Home);
-  B::Caption(home, "ДОМОЙ", "HOME", S::HomeCaption);
-  buttons.arBack = &back;
-  buttons.arReturn = &again;
-  buttons.arHome = &home;
+  buttons.arBack = &B::CaptionedButton(canvas, N::ARBackButton, S::Back, "НАЗАД", "BACK", S::BackCaption);
+  buttons.arReturn =
+      &B::CaptionedButton(canvas, N::ARReturnButton, S::Return, "РАВАДЕВО", "RAVADEVO", S::ReturnCaption);
+  buttons.arHome = &B::CaptionedButton(canvas, N::ARHomeButton, S::Home, "ДОМОЙ", "HOME", S::HomeCaption);
 
   p.out.LoadARbutton->OtherCanvases = &canvas;
 }

@@ -38,15 +38,10 @@ void BuildStartGroup(RavadevoParts& p, RavadevoButtons& buttons) {
   const char* bandsEn = "100 POINTS: GREEN\n200: BLUE\n400: YELLOW\n600: RED";
   B::Bilingual(panel, "RavadevoBands", S::Bands, bandsRu, bandsEn);
 
-  engine::Button& enter = B::Button(panel, N::EnterButton, S::Enter);
-  B::Caption(enter, "ВОЙТИ", "ENTER", S::EnterCaption);
-  engine::Button& home = B::Button(panel, N::StartHomeButton, S::Home);
-  B::Caption(home, "ДОМОЙ", "HOME", S::SmallCaption);
-  engine::Button& exit = B::Button(panel, N::ExitButton, S::Exit);
-  B::Caption(exit, "ВЫХОД", "QUIT", S::SmallCaption);
-  buttons.enter = &enter;
-  buttons.startHome = &home;
-  buttons.exit = &exit;
+  buttons.enter = &B::CaptionedButton(panel, N::EnterButton, S::Enter, "ВОЙТИ", "ENTER", S::EnterCaption);
+  buttons.startHome =
+      &B::CaptionedButton(panel, N::StartHomeButton, S::Home, "ДОМОЙ", "HOME", S::SmallCaption);
+  buttons.exit = &B::CaptionedButton(panel, N::ExitButton, S::Exit, "ВЫХОД", "QUIT", S::SmallCaption);
 }
 
 namespace {
@@ -77,12 +72,14 @@ void BuildPointsCard(RavadevoParts& p, GameObject& panel, localisation::Language
 }
 
 // The home and AR buttons come alive only through the scene's switch.
-engine::Button& SideButton(GameObject& panel, std::string_view name, const BoxStyle& face) {
+engine::Button& SideButton(GameObject& panel, std::string_view name, const BoxStyle& face,
+                           std::string_view russian, std::string_view english, const TextStyle& caption) {
   engine::Button& button = B::Button(panel, name, face);
   button.gameObject().AddComponent<engine::Animator>(PanelLook());
   button.gameObject().AddComponent<engine::CanvasGroup>();
   button.gameObject().AddComponent<screens::PanelGate>();
   button.interactable = false;
+  B::Caption(button, russian, english, caption);
   return button;
 }
 
@@ -99,12 +96,8 @@ void BuildWelcome(RavadevoParts& p, GameObject& panel, RavadevoButtons& buttons)
       "НА КОРОБКУ ОТ ПИЦЦЫ!",
       "THIS IS THE RAVADEVO. SCORE POINTS IN YOUR RUNS AND NEW RUNNERS COME HERE. IN AR MODE THEY STAND "
       "ON YOUR PIZZA BOX!");
-  engine::Button& wave = B::Button(w, N::WaveButton, S::Wave);
-  B::Caption(wave, "♥", "♥", S::WaveIcon);
-  engine::Button& ok = B::Button(w, N::OkButton, S::Ok);
-  B::Caption(ok, "OK", "OK", S::OkCaption);
-  buttons.wave = &wave;
-  buttons.ok = &ok;
+  buttons.wave = &B::CaptionedButton(w, N::WaveButton, S::Wave, "♥", "♥", S::WaveIcon);
+  buttons.ok = &B::CaptionedButton(w, N::OkButton, S::Ok, "OK", "OK", S::OkCaption);
 }
 
 }  // namespace
@@ -124,23 +117,13 @@ void BuildRavadevoCanvas(RavadevoParts& p, RavadevoButtons& buttons) {
   words.Assemble = &B::Label(assemble, "AssembleText", S::Assemble);
   p.out.MejScene->plashka2 = &assemble;
 
-  engine::Button& back = B::Button(panel, N::BackButton, S::Back);
-  B::Caption(back, "‹", "‹", S::BackIcon);
-  engine::Button& home = SideButton(panel, N::HomeButton, S::Home);
-  B::Caption(home, "ДОМОЙ", "HOME", S::HomeCaption);
-  engine::Button& ar = SideButton(panel, N::ARButton, S::AR);
-  B::Caption(ar, "AR", "AR", S::ARCaption);
-  p.out.MejScene->HomeButtonInRavadevo = home.GetComponent<engine::Animator>();
-  p.out.MejScene->ARknopochka = ar.GetComponent<engine::Animator>();
-  engine::Button& race = B::Button(panel, N::RaceButton, S::Race);
-  B::Caption(race, "ГОНКА", "RACE", S::RoomCaption);
-  engine::Button& quiz = B::Button(panel, N::QuizButton, S::Quiz);
-  B::Caption(quiz, "ВИКТОРИНА", "QUIZ", S::RoomCaption);
-  buttons.back = &back;
-  buttons.home = &home;
-  buttons.ar = &ar;
-  buttons.race = &race;
-  buttons.quiz = &quiz;
+  buttons.back = &B::CaptionedButton(panel, N::BackButton, S::Back, "‹", "‹", S::BackIcon);
+  buttons.home = &SideButton(panel, N::HomeButton, S::Home, "ДОМОЙ", "HOME", S::HomeCaption);
+  buttons.ar = &SideButton(panel, N::ARButton, S::AR, "AR", "AR", S::ARCaption);
+  p.out.MejScene->HomeButtonInRavadevo = buttons.home->GetComponent<engine::Animator>();
+  p.out.MejScene->ARknopochka = buttons.ar->GetComponent<engine::Animator>();
+  buttons.race = &B::CaptionedButton(panel, N::RaceButton, S::Race, "ГОНКА", "RACE", S::RoomCaption);
+  buttons.quiz = &B::CaptionedButton(panel, N::QuizButton, S::Quiz, "ВИКТОРИНА", "QUIZ", S::RoomCaption);
 
   BuildWelcome(p, panel, buttons);
 }

@@ -140,6 +140,14 @@ engine::Animator& ShowcaseBuilder::Panel(GameObject& parent, std::string_view na
   return Panel(parent, name, r.x, r.y, r.w, r.h, face.color, std::move(look));
 }
 
+engine::Button& ShowcaseBuilder::CaptionedButton(GameObject& parent, std::string_view name,
+                                                 const BoxStyle& face, std::string_view russian,
+                                                 std::string_view english, const TextStyle& caption) {
+  engine::Button& button = Button(parent, name, face);
+  Caption(button, russian, english, caption);
+  return button;
+}
+
 GameObject& ShowcaseBuilder::Prop(GameObject* parent, std::string_view name, Vector3 position, Vector3 size) {
   GameObject& object = parent != nullptr ? GameObject::Create(std::string(name), *parent)
                                          : GameObject::Create(std::string(name));

@@ -62,6 +62,10 @@ struct ShowcaseBuilder {
                                const TextStyle& style);
   static engine::Animator& Panel(GameObject& parent, std::string_view name, const BoxStyle& face,
                                  std::shared_ptr<engine::AnimatorController> look);
+  // A button with its caption.
+  static engine::Button& CaptionedButton(GameObject& parent, std::string_view name, const BoxStyle& face,
+                                         std::string_view russian, std::string_view english,
+                                         const TextStyle& caption);
 
   // A solid prop (a box collider of that size) at a world position.
   static GameObject& Prop(GameObject* parent, std::string_view name, engine::Vector3 position,
