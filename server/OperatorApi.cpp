@@ -13,14 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-WebResponse JsonAnswer(int status, const json& body) {
-  WebResponse r;
-  r.status = status;
-  r.contentType = "application/json; charset=utf-8";
-  r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-  return r;
-}
-
 json Time(int64_t ms) { return FormatUtcTime(ms); }
 
 json PeriodJson(const RatingService::PeriodNow& p) {
@@ -188,9 +180,9 @@ std::optional<WebResponse> OperatorApi::Admin(const WebRequest& request, const s
   const bool read = request.method == "GET";
   const bool write = request.method == "PUT" || request.method == "POST";
   auto body = [&] { return ParseBody(request); };
-  if (path == "/admin/status" && read) return JsonAnswer(200, Status());
+  if (path == "/admin/status" && read) return JsonResponse(200, Status());
   if (path == "/admin/tournament/preview" && write)
-    return JsonAnswer(200, PreviewJson(rating_.PreviewTournament(ParseTournamentChange(body()))));
+    return JsonResponse(200, PreviewJson(rating_.PreviewTournament(ParseTournamentChange(body()))));
   if (path == "/admin/questions" && read) {
     json releases = json::array();
     const auto all = rating_.QuestionReleases();
@@ -201,16 +193,16 @@ std::optional<WebResponse> OperatorApi::Admin(const WebRequest& request, const s
           {{"version", it->version}, {"publishedAt", Time(it->publishedAtMs)}, {"questions", count}});
     }
     const LiveRules rules = rating_.Rules();
-    return JsonAnswer(200, {{"versionOfQuestions", rating_.QuestionsVersion()},
-                            {"versionOfApp", rules.versionOfApp},
-                            {"releases", releases}});
+    return JsonResponse(200, {{"versionOfQuestions", rating_.QuestionsVersion()},
+                              {"versionOfApp", rules.versionOfApp},
+                              {"releases", releases}});
   }
   if (path == "/admin/questions/check" && write) {
     std::size_t count = 0;
     const auto problems = CheckQuestionList(request.body, &count);
     json list = json::array();
     for (const auto& p : problems) list.push_back({{"question", p.question}, {"message", p.message}});
-    return JsonAnswer(200, {{"ok", problems.empty()}, {"questions", count}, {"problems", list}});
+    return JsonResponse(200, {{"ok", problems.empty()}, {"questions", count}, {"problems", list}});
   }
   if (path == "/admin/claims.csv" && read) {
     std::string csv = "period,decided_at,guid,score,claimed,name,city,number,claimed_at\r\n";
@@ -232,7 +224,7 @@ std::optional<WebResponse> OperatorApi::Admin(const WebRequest& request, const s
     return r;
   }
   if (path == "/admin/periods" && read)
-    return JsonAnswer(200, PeriodsJson(rating_.Periods(), rating_.Winners()));
+    return JsonResponse(200, PeriodsJson(rating_.Periods(), rating_.Winners()));
   return std::nullopt;
 }
 

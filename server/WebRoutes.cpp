@@ -44,15 +44,9 @@ WebResponse Text(int status, std::string body) {
   return r;
 }
 
-WebResponse Json(int status, const json& body) {
-  WebResponse r;
-  r.status = status;
-  r.contentType = "application/json; charset=utf-8";
-  r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-  return r;
+WebResponse JsonError(int status, const std::string& message) {
+  return JsonResponse(status, {{"error", message}});
 }
-
-WebResponse JsonError(int status, const std::string& message) { return Json(status, {{"error", message}}); }
 
 std::array<unsigned char, SHA256_DIGEST_LENGTH> Digest(const std::string& text) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
@@ -75,6 +69,14 @@ json RulesJson(RatingService& rating) {
 }
 
 }  // namespace
+
+WebResponse JsonResponse(int status, const json& body) {
+  WebResponse r;
+  r.status = status;
+  r.contentType = "application/json; charset=utf-8";
+  r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  return r;
+}
 
 Target Target::Parse(const std::string& target) {
   Target t;
@@ -173,7 +175,7 @@ WebResponse WebRoutes::Negotiate(const Target& target) const {
     body["connectionToken"] = negotiated.connectionToken;
   else
     body["connectionId"] = negotiated.connectionToken;
-  return Json(200, body);
+  return JsonResponse(200, body);
 }
 
 // For a load balancer: /healthz says the process answers (restart it when it does not), /readyz
@@ -213,7 +215,7 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
     if (path == "/admin/tournament" && write) {
       rating_.SetTournament(OperatorApi::ParseTournamentChange(body()));
       ServerLog::Info("operator set the tournament window");
-      return Json(200, RulesJson(rating_));
+      return JsonResponse(200, RulesJson(rating_));
     }
     if (path == "/admin/rating" && write) {
       const json b = body();
@@ -222,11 +224,11 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
       rating_.SetRatingOpen(b["open"].get<bool>());
       ServerLog::Info(std::string("operator ") + (b["open"].get<bool>() ? "opened" : "closed") +
                       " the rating");
-      return Json(200, RulesJson(rating_));
+      return JsonResponse(200, RulesJson(rating_));
     }
     if (path == "/admin/questions" && write) {
       const int version = rating_.PublishQuestions(request.body);
-      return Json(200, {{"versionOfQuestions", version}});
+      return JsonResponse(200, {{"versionOfQuestions", version}});
     }
     if (path == "/admin/app-version" && write) {
       const json b = body();
@@ -237,12 +239,13 @@ WebResponse WebRoutes::Admin(const WebRequest& request, const Target& target) co
         return JsonError(400, "version out of range");
       rating_.SetVersionOfApp(static_cast<int>(version));
       ServerLog::Info("operator set the app version to " + std::to_string(version));
-      return Json(200, RulesJson(rating_));
+      return JsonResponse(200, RulesJson(rating_));
     }
-    if (path == "/admin/periods" && read) return Json(200, PeriodsJson(rating_.Periods(), rating_.Winners()));
+    if (path == "/admin/periods" && read)
+      return JsonResponse(200, PeriodsJson(rating_.Periods(), rating_.Winners()));
     if (path == "/admin/claims" && read) {
       const json list = ClaimsJson(rating_.Winners());
-      return Json(200, list);
+      return JsonResponse(200, list);
     }
   } catch (const QuestionListError& e) {
     return JsonError(400, std::string("question list refused: ") + e.what());

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace server {
 
 class RatingService;
@@ -25,6 +27,9 @@ struct WebResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // more header fields
 };
+
+// A JSON answer (text that is not UTF-8 is replaced, never refused).
+WebResponse JsonResponse(int status, const nlohmann::json& body);
 
 // Splits "/a/b?x=1&y=2" into the path and its decoded query values.
 struct Target {
