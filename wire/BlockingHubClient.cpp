@@ -73,13 +73,14 @@ BlockingHubClient::BlockingHubClient(const Url& negotiateAt, const Url& socketAt
 
 std::string BlockingHubClient::NextRecord(Clock::time_point deadline, std::string_view waitingFor) {
   while (records_.empty()) {
+    const std::string late = "No " + std::string(waitingFor) + " came within " + Ms(timeout_) + ".";
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) throw TimedOut(late);
     std::string message;
     try {
-      if (left.count() <= 0) throw TimedOut("");
       message = socket_.Receive(left);
     } catch (const TimedOut&) {
-      throw TimedOut("No " + std::string(waitingFor) + " came within " + Ms(timeout_) + ".");
+      throw TimedOut(late);
     } catch (const transport::WebSocketClosed& closed) {
       throw TransportError("The hub closed the connection before the " + std::string(waitingFor) + ": " +
                            closed.what());
