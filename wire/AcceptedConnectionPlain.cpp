@@ -4,7 +4,7 @@
 namespace wire::transport {
 
 std::unique_ptr<AcceptedConnection> AcceptHttp(tcp::socket socket) {
-  return std::make_unique<detail::Accepted<PlainStream, PlainWebSocket>>(PlainStream(std::move(socket)));
+  return std::make_unique<detail::Accepted<tcp::socket, PlainWebSocket>>(std::move(socket));
 }
 
 }  // namespace wire::transport

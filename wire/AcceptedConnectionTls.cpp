@@ -5,13 +5,13 @@ namespace wire::transport {
 
 asio::awaitable<std::unique_ptr<AcceptedConnection>> AcceptHttps(tcp::socket socket,
                                                                  asio::ssl::context& context) {
-  TlsStream stream(PlainStream(std::move(socket)), context);
+  SocketTlsStream stream(std::move(socket), context);
   try {
     co_await stream.async_handshake(asio::ssl::stream_base::server, detail::use_awaitable);
   } catch (const boost::system::system_error& error) {
     detail::Fail("TLS handshake with a client failed", error.code());
   }
-  co_return std::make_unique<detail::Accepted<TlsStream, TlsWebSocket>>(std::move(stream));
+  co_return std::make_unique<detail::Accepted<SocketTlsStream, TlsWebSocket>>(std::move(stream));
 }
 
 }  // namespace wire::transport

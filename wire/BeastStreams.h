@@ -17,13 +17,17 @@ namespace wire::transport {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+// The HTTP exchange: the TCP stream's deadline bounds the whole exchange.
 using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-// No side of the hub offers permessage-deflate, so the WebSockets are built without it: its
-// code would only be generated (and compiled) for nothing.
-using PlainWebSocket = websocket::stream<PlainStream, false>;
-using TlsWebSocket = websocket::stream<TlsStream, false>;
+// The WebSockets keep their own time (Beast's WebSocket timeouts), so they sit on the bare
+// socket: a TCP stream's clock under them would only add its code to every read and write. No
+// side of the hub offers permessage-deflate, so they are built without it: its code would only
+// be generated (and compiled) for nothing.
+using SocketTlsStream = beast::ssl_stream<tcp::socket>;
+using PlainWebSocket = websocket::stream<tcp::socket, false>;
+using TlsWebSocket = websocket::stream<SocketTlsStream, false>;
 
 // Resolves and connects `stream` to the URL's host within `timeout`.
 asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,

@@ -7,6 +7,7 @@
 
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
+#include <openssl/ssl.h>
 
 namespace wire::transport::detail {
 
@@ -23,6 +24,25 @@ inline void ThrowIfCancelled(const Canceller& canceller) {
 }
 
 inline std::string Where(const Url& url) { return url.HostHeader(); }
+
+inline void CloseSocket(tcp::socket& socket) {
+  boost::system::error_code ignored;
+  socket.close(ignored);
+}
+
+// SNI (for a host name) and, when verifying, the host name check, before a client's handshake.
+template <class Stream>
+void PrepareClientTls(Stream& stream, const Url& url, bool verify) {
+  boost::system::error_code error;
+  asio::ip::make_address(url.host, error);
+  const bool ipAddress = !error;
+  if (!ipAddress && !SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str())) {
+    throw TransportError("Could not set the TLS server name " + url.host);
+  }
+  if (verify) {
+    stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
+  }
+}
 
 template <class Body>
 void ApplyHeaders(http::request<Body>& message,
@@ -100,8 +120,8 @@ class Channel final : public WebSocketChannel {
 
   void Abort() override {
     boost::system::error_code ignored;
-    beast::get_lowest_layer(*ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(*ws_).close();
+    beast::get_lowest_layer(*ws_).shutdown(tcp::socket::shutdown_both, ignored);
+    CloseSocket(beast::get_lowest_layer(*ws_));
   }
 
  private:
@@ -114,8 +134,7 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
     std::unique_ptr<Ws> ws, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
   ThrowIfCancelled(canceller);
-  // From here on the WebSocket keeps its own time; the TCP deadline would fight it.
-  beast::get_lowest_layer(*ws).expires_never();
+  // From here on the WebSocket keeps its own time.
   websocket::stream_base::timeout limits{};
   limits.handshake_timeout = timeout;
   limits.idle_timeout = websocket::stream_base::none();
@@ -130,7 +149,7 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> Upgrade(
   ws->read_message_max(messageLimit);
 
   Ws* raw = ws.get();
-  canceller.OnCancel([raw] { beast::get_lowest_layer(*raw).close(); });
+  canceller.OnCancel([raw] { CloseSocket(beast::get_lowest_layer(*raw)); });
   websocket::response_type response;
   try {
     co_await ws->async_handshake(response, url.HostHeader(), url.Target(), use_awaitable);

@@ -71,8 +71,11 @@ asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::mil
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
     const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
-  auto ws = std::make_unique<PlainWebSocket>(co_await asio::this_coro::executor);
-  co_await Connect(ws->next_layer(), url, timeout, canceller);
+  PlainStream stream(co_await asio::this_coro::executor);
+  co_await Connect(stream, url, timeout, canceller);
+  // The WebSocket takes the bare socket: it keeps its own time.
+  stream.expires_never();
+  auto ws = std::make_unique<PlainWebSocket>(stream.release_socket());
   co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
 

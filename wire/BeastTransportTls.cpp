@@ -3,7 +3,6 @@
 #include "wire/BeastTransport.ipp"
 
 #include <boost/asio/this_coro.hpp>
-#include <openssl/ssl.h>
 
 namespace wire::transport {
 
@@ -11,23 +10,12 @@ namespace {
 
 using namespace detail;
 
-bool IsIpAddress(const std::string& host) {
-  boost::system::error_code error;
-  asio::ip::make_address(host, error);
-  return !error;
-}
-
 }  // namespace
 
 asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
                               std::chrono::milliseconds timeout, Canceller& canceller) {
   co_await Connect(beast::get_lowest_layer(stream), url, timeout, canceller);
-  if (!IsIpAddress(url.host) && !SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str())) {
-    throw TransportError("Could not set the TLS server name " + url.host);
-  }
-  if (verify) {
-    stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
-  }
+  PrepareClientTls(stream, url, verify);
   ThrowIfCancelled(canceller);
   canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
   try {
