@@ -14,7 +14,9 @@ using nlohmann::json;
 using transport::TransportError;
 
 // The hub's "error" as text, whatever its shape.
-std::string Text(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string ErrorText(const json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 bool OffersWebSockets(const json& answer) {
   const auto transports = answer.find("availableTransports");
@@ -31,7 +33,7 @@ std::string ConnectionTokenOf(unsigned status, const std::string& body, const st
   const json answer = json::parse(body, nullptr, false);
   if (!answer.is_object()) throw TransportError(where + " gave no JSON object.");
   if (const auto error = answer.find("error"); error != answer.end()) {
-    throw TransportError(where + " refused: " + Text(*error));
+    throw TransportError(where + " refused: " + ErrorText(*error));
   }
   if (!OffersWebSockets(answer)) throw TransportError(where + " offers no WebSockets.");
   const auto version = answer.find("negotiateVersion");
@@ -50,7 +52,7 @@ void CheckHandshakeAnswer(const std::string& record, const std::string& where) {
     throw TransportError("The hub at " + where + " gave no handshake answer.");
   }
   if (const auto error = answer.find("error"); error != answer.end()) {
-    throw TransportError("The hub at " + where + " refused the handshake: " + Text(*error));
+    throw TransportError("The hub at " + where + " refused the handshake: " + ErrorText(*error));
   }
 }
 
