@@ -75,6 +75,12 @@ struct RavadevoNumbers {
   static constexpr int RaceSteps = 12;
   static constexpr float RaceLane1Z = 7.0f;  // far up the view, above the quiz panel
   static constexpr float RaceLane2Z = 8.6f;
+  static constexpr float RaceLaneOverhang = 1.0f;  // a lane runs this much longer than the course
+  static constexpr float RaceLaneHeight = 0.04f;
+  static constexpr float RaceLaneWidth = 0.8f;
+  static constexpr float FinishLineThickness = 0.15f;
+  static constexpr float FinishLineHeight = 0.1f;
+  static constexpr float FinishLineOverhang = 1.0f;  // beyond the two lanes' middles
   // Canvases, bottom first.
   static constexpr int StartCanvasOrder = 10;
   static constexpr int RavadevoCanvasOrder = 10;
@@ -155,6 +161,46 @@ struct RavadevoARStyle : InterfaceStyle {
   static constexpr TextStyle ReturnCaption{BodySize, Light};
   static constexpr BoxStyle Home{{720, 1620, 300, 210}, Accent};
   static constexpr TextStyle HomeCaption{ButtonSize - 8, Light};
+};
+
+// The bird race's interface (ShowcaseRooms): its quiz, the result and the way out.
+struct RavadevoRaceStyle : InterfaceStyle {
+  static constexpr BoxStyle Quiz{{60, 1040, 960, 820}, Card};
+  // In the quiz.
+  static constexpr LabelStyle Task{{40, 20, 880, 80}, SmallSize, InkSoft};
+  static constexpr LabelStyle Question{{40, 100, 880, 200}, HeadingSize - 4, Ink};
+  static constexpr LayoutRect Answers{40, 320, 880, 470};
+  // In the answers: the first; the others AnswerStep below the one before.
+  static constexpr BoxStyle FirstAnswer{{0, 0, 880, 140}, CardDark};
+  static constexpr float AnswerStep = 160;
+  static constexpr TextStyle AnswerText{BodySize, Light};
+  static constexpr BoxStyle Result{{90, 480, 900, 760}, Card};
+  // In the result.
+  static constexpr LabelStyle ScoreCaption{{40, 40, 820, 80}, HeadingSize, InkSoft};
+  static constexpr LabelStyle Score{{40, 130, 820, 180}, BigValueSize, Accent};
+  static constexpr LabelStyle Outcome{{40, 330, 820, 120}, BodySize, Ink};
+  static constexpr BoxStyle Again{{40, 520, 400, 160}, Accent};
+  static constexpr BoxStyle Back{{460, 520, 400, 160}, CardDark};
+  static constexpr TextStyle ResultCaption{ButtonSize - 8, Light};
+  static constexpr BoxStyle Close{{930, 60, 110, 110}, CardDark};
+  static constexpr TextStyle CloseIcon{IconSize, Light};
+};
+
+// The quick quiz's panel (ShowcaseRooms).
+struct RavadevoQuizStyle : InterfaceStyle {
+  static constexpr BoxStyle Panel{{60, 620, 960, 1240}, Card};
+  // In the panel.
+  static constexpr LabelStyle Title{{40, 30, 880, 80}, HeadingSize, Accent};
+  static constexpr LabelStyle Question{{40, 130, 880, 260}, HeadingSize - 4, Ink};
+  // The first answer; the others AnswerStep below the one before.
+  static constexpr BoxStyle FirstAnswer{{40, 420, 880, 150}, CardDark};
+  static constexpr float AnswerStep = 170;
+  static constexpr TextStyle AnswerText{BodySize, Light};
+  static constexpr LabelStyle RunHint{{40, 930, 880, 80}, HeadingSize, Good};
+  static constexpr BoxStyle Back{{230, 1040, 500, 160}, Accent};
+  static constexpr TextStyle BackCaption{ButtonSize - 4, Light};
+  static constexpr BoxStyle Close{{830, 20, 110, 110}, CardDark};
+  static constexpr TextStyle CloseIcon{IconSize, Light};
 };
 
 }  // namespace scenes

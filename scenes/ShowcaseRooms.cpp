@@ -1,6 +1,7 @@
 #include "scenes/ShowcaseRooms.h"
 
 #include <string>
+#include <vector>
 
 #include "audio/Clips.h"
 #include "engine/Animator.h"
@@ -25,7 +26,6 @@
 namespace scenes {
 
 using B = ShowcaseBuilder;
-using S = InterfaceStyle;
 using N = RavadevoNames;
 using R = RavadevoNumbers;
 using engine::GameObject;
@@ -47,6 +47,20 @@ std::vector<Vector3> Lane(float z) {
     points.push_back({x, R::BirdHeight, z});
   }
   return points;
+}
+
+// An answer button whose label (shown as written) fills it; the label joins `labels`.
+engine::Button& AnswerButton(GameObject& parent, std::string_view name, std::string_view labelName,
+                             const BoxStyle& face, const TextStyle& label,
+                             std::vector<engine::Text*>& labels) {
+  engine::Button& answer = B::Button(parent, name, face);
+  GameObject& caption = B::Node(answer.gameObject(), labelName, {0, 0, face.rect.w, face.rect.h});
+  auto& text = caption.AddComponent<engine::Text>();
+  text.fontSize = label.size;
+  text.color = label.color;
+  text.richText = false;
+  labels.push_back(&text);
+  return answer;
 }
 
 template <class Bird>
@@ -85,12 +99,14 @@ void ShowcaseRooms::BuildRace() {
   raceContent_ = &content;
 
   // The track: two lanes and the finish line.
-  B::Prop(&content, "RaceLane1", {0.0f, 0.02f, R::RaceLane1Z},
-          {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
-  B::Prop(&content, "RaceLane2", {0.0f, 0.02f, R::RaceLane2Z},
-          {R::RaceFinishX - R::RaceStartX + 1.0f, 0.04f, 0.8f});
-  B::Prop(&content, "RaceFinishLine", {R::RaceFinishX, 0.05f, (R::RaceLane1Z + R::RaceLane2Z) / 2},
-          {0.15f, 0.1f, R::RaceLane2Z - R::RaceLane1Z + 1.0f});
+  const Vector3 lane{R::RaceFinishX - R::RaceStartX + R::RaceLaneOverhang, R::RaceLaneHeight,
+                     R::RaceLaneWidth};
+  B::Prop(&content, "RaceLane1", {0.0f, R::RaceLaneHeight / 2, R::RaceLane1Z}, lane);
+  B::Prop(&content, "RaceLane2", {0.0f, R::RaceLaneHeight / 2, R::RaceLane2Z}, lane);
+  B::Prop(
+      &content, "RaceFinishLine",
+      {R::RaceFinishX, R::FinishLineHeight / 2, (R::RaceLane1Z + R::RaceLane2Z) / 2},
+      {R::FinishLineThickness, R::FinishLineHeight, R::RaceLane2Z - R::RaceLane1Z + R::FinishLineOverhang});
   auto& rival =
       RaceBird<runner::AIMoveFirstBird>(content, N::RaceBird1, R::RaceLane1Z, "RaceLaneYellowPoint");
   auto& hero = RaceBird<runner::AIMoveSecondBird>(content, N::RaceBird2, R::RaceLane2Z, "RaceLaneBluePoint");
@@ -103,46 +119,38 @@ void ShowcaseRooms::BuildRace() {
   racer.Bird2 = &hero.gameObject();
   racer.endPosition = hero.WayPoints.back();
 
-  GameObject& panel = B::Box(canvas, N::VictorinePanel, 60, 1040, 960, 820, S::Card).gameObject();
+  using S = RavadevoRaceStyle;
+  GameObject& panel = B::Box(canvas, N::VictorinePanel, S::Quiz).gameObject();
   racer.victorinePanel = &panel;
-  B::Bilingual(panel, "RaceTask", 40, 20, 880, 80, S::SmallSize, S::InkSoft,
-               "ОТВЕЧАЙ ВЕРНО — И СИНЯЯ ПТИЦА УСКОРИТСЯ!", "ANSWER RIGHT AND THE BLUE BIRD SPEEDS UP!");
-  racer.qText = &B::Label(panel, "RaceQuestion", 40, 100, 880, 200, S::HeadingSize - 4, S::Ink);
+  B::Bilingual(panel, "RaceTask", S::Task, "ОТВЕЧАЙ ВЕРНО — И СИНЯЯ ПТИЦА УСКОРИТСЯ!",
+               "ANSWER RIGHT AND THE BLUE BIRD SPEEDS UP!");
+  racer.qText = &B::Label(panel, "RaceQuestion", S::Question);
   racer.qText->richText = false;
-  GameObject& table = B::Node(panel, N::AnswersTable, 40, 320, 880, 470);
+  GameObject& table = B::Node(panel, N::AnswersTable, S::Answers);
   racer.AnswersTable = &table;
   for (int i = 0; i < 3; ++i) {
-    engine::Button& answer = B::Button(table, std::string(N::RaceAnswer) + std::to_string(i), 0, i * 160.0f,
-                                       880, 140, S::CardDark);
-    GameObject& caption = B::Node(answer.gameObject(), "RaceAnswerText" + std::to_string(i), 0, 0, 880, 140);
-    auto& text = caption.AddComponent<engine::Text>();
-    text.fontSize = S::BodySize;
-    text.color = S::Light;
-    text.richText = false;
-    racer.AnswersText.push_back(&text);
-    answer.onClick += [&racer, i] { racer.AnswersButtons(i); };
+    AnswerButton(table, std::string(N::RaceAnswer) + std::to_string(i), "RaceAnswerText" + std::to_string(i),
+                 {S::FirstAnswer.rect.Down(i, S::AnswerStep), S::FirstAnswer.color}, S::AnswerText,
+                 racer.AnswersText)
+        .onClick += [&racer, i] { racer.AnswersButtons(i); };
   }
 
-  GameObject& result = B::Box(canvas, N::RatingPanel, 90, 480, 900, 760, S::Card).gameObject();
+  GameObject& result = B::Box(canvas, N::RatingPanel, S::Result).gameObject();
   racer.ratingPanel = &result;
-  B::Bilingual(result, "RaceScoreCaption", 40, 40, 820, 80, S::HeadingSize, S::InkSoft, "ОЧКИ ГОНКИ",
-               "RACE SCORE");
-  racer.ratingScore = &B::Label(result, N::RatingScore, 40, 130, 820, 180, S::BigValueSize, S::Accent, "0");
-  auto& outcomeLine = B::Label(result, "RaceOutcomeText", 40, 330, 820, 120, S::BodySize, S::Ink);
+  B::Bilingual(result, "RaceScoreCaption", S::ScoreCaption, "ОЧКИ ГОНКИ", "RACE SCORE");
+  racer.ratingScore = &B::Label(result, N::RatingScore, S::Score, "0");
+  auto& outcomeLine = B::Label(result, "RaceOutcomeText", S::Outcome);
   auto& outcome = result.AddComponent<RaceOutcome>();
   outcome.line = &outcomeLine;
   outcome.rival = &rival;
-  engine::Button& again = B::Button(result, N::RaceAgainButton, 40, 520, 400, 160, S::Accent);
-  B::Caption(again, "ЕЩЁ РАЗ", "AGAIN", S::ButtonSize - 8, S::Light);
-  again.onClick += [this] { OpenRace(); };
-  engine::Button& back = B::Button(result, N::RaceBackButton, 460, 520, 400, 160, S::CardDark);
-  B::Caption(back, "НАЗАД", "BACK", S::ButtonSize - 8, S::Light);
-  back.onClick += [this] { CloseRace(); };
+  B::CaptionedButton(result, N::RaceAgainButton, S::Again, "ЕЩЁ РАЗ", "AGAIN", S::ResultCaption).onClick +=
+      [this] { OpenRace(); };
+  B::CaptionedButton(result, N::RaceBackButton, S::Back, "НАЗАД", "BACK", S::ResultCaption).onClick +=
+      [this] { CloseRace(); };
   result.SetActive(false);
 
-  engine::Button& close = B::Button(canvas, N::RaceCloseButton, 930, 60, 110, 110, S::CardDark);
-  B::Caption(close, "✕", "✕", S::IconSize, S::Light);
-  close.onClick += [this] { CloseRace(); };
+  B::CaptionedButton(canvas, N::RaceCloseButton, S::Close, "✕", "✕", S::CloseIcon).onClick +=
+      [this] { CloseRace(); };
 }
 
 void ShowcaseRooms::OpenQuiz() {
@@ -157,7 +165,8 @@ void ShowcaseRooms::BuildQuickQuiz() {
   engine::AwakeBatch batch;
   GameObject& content = B::CanvasRoot(N::QuizContent, R::QuizCanvasOrder, quizRoom);
   quizContent_ = &content;
-  engine::Animator& panel = B::Panel(content, N::QuickQuizPanel, 60, 620, 960, 1240, S::Card, PanelLook());
+  using S = RavadevoQuizStyle;
+  engine::Animator& panel = B::Panel(content, N::QuickQuizPanel, S::Panel, PanelLook());
   quickQuizPanel_ = &panel;
   GameObject& p = panel.gameObject();
 
@@ -182,35 +191,25 @@ void ShowcaseRooms::BuildQuickQuiz() {
     *sources[i] = &source;
   }
 
-  B::Bilingual(p, "QuickQuizTitle", 40, 30, 880, 80, S::HeadingSize, S::Accent, "БЫСТРАЯ ВИКТОРИНА",
-               "QUICK QUIZ");
-  quick.qText = &B::Label(p, "QuickQuizQuestion", 40, 130, 880, 260, S::HeadingSize - 4, S::Ink);
+  B::Bilingual(p, "QuickQuizTitle", S::Title, "БЫСТРАЯ ВИКТОРИНА", "QUICK QUIZ");
+  quick.qText = &B::Label(p, "QuickQuizQuestion", S::Question);
   quick.qText->richText = false;
   for (int i = 0; i < 3; ++i) {
-    engine::Button& answer = B::Button(p, std::string(N::QuizAnswer) + std::to_string(i), 40,
-                                       420 + i * 170.0f, 880, 150, S::CardDark);
-    GameObject& caption = B::Node(answer.gameObject(), "QuizAnswerText" + std::to_string(i), 0, 0, 880, 150);
-    auto& text = caption.AddComponent<engine::Text>();
-    text.fontSize = S::BodySize;
-    text.color = S::Light;
-    text.richText = false;
-    quick.AnswersText.push_back(&text);
-    answer.onClick += [&quick, i] { quick.AnswersButtons(i); };
+    AnswerButton(p, std::string(N::QuizAnswer) + std::to_string(i), "QuizAnswerText" + std::to_string(i),
+                 {S::FirstAnswer.rect.Down(i, S::AnswerStep), S::FirstAnswer.color}, S::AnswerText,
+                 quick.AnswersText)
+        .onClick += [&quick, i] { quick.AnswersButtons(i); };
   }
   // The running hint, shown by the quiz while a run is on and the runner is low.
-  engine::Text& hint = B::Bilingual(p, "RunHint", 40, 930, 880, 80, S::HeadingSize, S::Good, "БЕГИ!", "RUN!");
+  engine::Text& hint = B::Bilingual(p, "RunHint", S::RunHint, "БЕГИ!", "RUN!");
   quick.RUN = &hint.gameObject();
   hint.gameObject().SetActive(false);
 
-  engine::Button& back = B::Button(p, N::QuizBackButton, 230, 1040, 500, 160, S::Accent);
-  B::Caption(back, "НАЗАД", "BACK", S::ButtonSize - 4, S::Light);
-  back.onClick += [&quick] {
+  B::CaptionedButton(p, N::QuizBackButton, S::Back, "НАЗАД", "BACK", S::BackCaption).onClick += [&quick] {
     quick.Restart();
     quick.Menu();
   };
-  engine::Button& close = B::Button(p, N::QuizCloseButton, 830, 20, 110, 110, S::CardDark);
-  B::Caption(close, "✕", "✕", S::IconSize, S::Light);
-  close.onClick += [&quick] {
+  B::CaptionedButton(p, N::QuizCloseButton, S::Close, "✕", "✕", S::CloseIcon).onClick += [&quick] {
     quick.ScoreZoneOn();
     quick.Menu();
   };
