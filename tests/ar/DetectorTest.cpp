@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/ar/BoxPrint.h"
 #include "engine/ar/ImageDetector.h"
@@ -24,8 +27,11 @@ using engine::ar::ViewSpec;
 
 // The same tables in both builds (a smaller one under the sanitizers would judge the
 // 95 % on too few views); OpenCV itself is not instrumented, so they cost about the same.
+// Each table is played in kGroups groups that run side by side, each held to the whole
+// table's bar: the views and frames are the same, drawn from one random sequence.
 constexpr int kViews = 400;
 constexpr int kEmptyFrames = 500;
+constexpr int kGroups = 10;
 
 ReferenceImage Print() { return {"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f}; }
 
@@ -55,15 +61,30 @@ ViewSpec RandomView(std::mt19937& random, int index) {
   return v;
 }
 
-TEST(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
+// The views of one group: the `index`th of `groups` equal stretches of the `count` views that
+// `seed` draws, each with its index in the whole table.
+std::vector<std::pair<int, ViewSpec>> GroupOf(std::uint32_t seed, int firstIndex, int count, int group) {
+  std::mt19937 random(seed);
+  const int per = count / kGroups;
+  std::vector<std::pair<int, ViewSpec>> views;
+  for (int i = 0; i < (group + 1) * per; ++i) {
+    ViewSpec spec = RandomView(random, firstIndex + i);
+    if (i >= group * per) views.emplace_back(i, spec);
+  }
+  return views;
+}
+
+class DetectorTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
   const ReferenceImage print = Print();
   const SyntheticView views(print.picture);
   ImageDetector detector({print});
-  std::mt19937 random(20261225);
+  const auto group = GroupOf(20261225, 0, kViews, GetParam());
+  const int count = static_cast<int>(group.size());
   int found = 0, accurate = 0;
   std::vector<std::string> misses;
-  for (int i = 0; i < kViews; ++i) {
-    const ViewSpec spec = RandomView(random, i);
+  for (const auto& [index, spec] : group) {
     const SyntheticFrame frame = views.Render(spec);
     const Detection& d = detector.Detect(frame.picture).front();
     if (d.found) {
@@ -74,35 +95,41 @@ TEST(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
         continue;
       }
     }
-    misses.push_back("size " + std::to_string(spec.size) + " tilt " + std::to_string(spec.tilt) + " blur " +
-                     std::to_string(spec.blur) + " gain " + std::to_string(spec.gain) + " m " +
-                     std::to_string(d.matches) + " in " + std::to_string(d.inliers) +
-                     (d.found ? " (inaccurate)" : ""));
+    misses.push_back("view " + std::to_string(index) + ": size " + std::to_string(spec.size) + " tilt " +
+                     std::to_string(spec.tilt) + " blur " + std::to_string(spec.blur) + " gain " +
+                     std::to_string(spec.gain) + " m " + std::to_string(d.matches) + " in " +
+                     std::to_string(d.inliers) + (d.found ? " (inaccurate)" : ""));
   }
   std::string why;
   for (const auto& m : misses) why += m + "\n";
   RecordProperty("found", found);
   RecordProperty("accurate", accurate);
-  std::printf("found %d of %d, corners within 3 %%: %d\n", found, kViews, accurate);
-  EXPECT_GE(accurate, kViews * 95 / 100)
-      << "found " << found << " of " << kViews << ", accurate " << accurate << "\n"
+  std::printf("views %d to %d: found %d of %d, corners within 3 %%: %d\n", group.front().first,
+              group.back().first, found, count, accurate);
+  EXPECT_GE(accurate, count * 95 / 100)
+      << "found " << found << " of " << count << ", accurate " << accurate << "\n"
       << why;
 }
 
-TEST(DetectorTest, NeverSeesThePrintInFramesWithoutIt) {
+TEST_P(DetectorTest, NeverSeesThePrintInFramesWithoutIt) {
   const ReferenceImage print = Print();
   const SyntheticView views(print.picture);
   ImageDetector detector({print});
-  std::mt19937 random(7);
+  const auto group = GroupOf(7, 50000, kEmptyFrames, GetParam());
   int seen = 0;
-  for (int i = 0; i < kEmptyFrames; ++i) {
-    ViewSpec spec = RandomView(random, 50000 + i);
+  for (auto [index, spec] : group) {
     spec.withImage = false;
-    if (detector.Detect(views.Render(spec).picture).front().found) ++seen;
+    if (detector.Detect(views.Render(spec).picture).front().found) {
+      ++seen;
+      std::printf("frame %d: seen\n", index);
+    }
   }
-  std::printf("false detections in %d frames without the print: %d\n", kEmptyFrames, seen);
+  std::printf("false detections in frames %d to %d without the print: %d\n", group.front().first,
+              group.back().first, seen);
   EXPECT_EQ(seen, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DetectorTest, ::testing::Range(0, kGroups));
 
 }  // namespace
 }  // namespace artest
