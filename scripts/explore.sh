@@ -33,7 +33,7 @@ for ((p = 0; p < procs; p++)); do
   count=$(( total - p * per < per ? total - p * per : per ))
   [ "$count" -le 0 ] && break
   ZUMI_EXPLORE_SEQUENCES="$count" ZUMI_EXPLORE_SEED=$(( first + p * per )) \
-    timeout "$limit" "$build/tests/test_explorer" --gtest_filter=Explorer.Budget >"$logs/$p.txt" 2>&1 &
+    timeout "$limit" "$build/tests/test_explorer" --gtest_filter='Explorer.Budget/*' >"$logs/$p.txt" 2>&1 &
   pids+=("$!")
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
@@ -42,9 +42,10 @@ ended="$(date +%s.%N)"
 played=0
 violations=0
 for log in "$logs"/*.txt; do
-  if line="$(grep -m1 '^explorer: ' "$log")"; then
-    played=$(( played + $(echo "$line" | awk '{print $2}') ))
-    violations=$(( violations + $(echo "$line" | awk '{print $4}') ))
+  # One line for each of the budget's ten stretches of seeds.
+  if [ "$(grep -c '^explorer: ' "$log")" -eq 10 ]; then
+    played=$(( played + $(grep '^explorer: ' "$log" | awk '{n += $2} END {print n}') ))
+    violations=$(( violations + $(grep '^explorer: ' "$log" | awk '{n += $4} END {print n}') ))
   else
     echo "a process did not finish (timed out or crashed): $(tail -n 3 "$log")"
     violations=$(( violations + 1 ))

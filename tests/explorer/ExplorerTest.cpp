@@ -1,7 +1,9 @@
 // The explorer's own tests and its budget run. The budget plays
 // ZUMI_EXPLORE_SEQUENCES sequences (300 unless set, 30 in a sanitized build) from the seed
-// ZUMI_EXPLORE_SEED (1 unless set); every 25th seed also plays a frame-rate
-// trial. A violation is shrunk and printed as a reproducer line:
+// ZUMI_EXPLORE_SEED (1 unless set), in ten stretches of seeds that ctest runs side by side
+// (Explorer.Budget/0 to /9; --gtest_filter='Explorer.Budget/*' plays them all in one
+// process); every 25th seed also plays a frame-rate trial. A violation is shrunk and printed as a reproducer
+// line:
 //   reproducer: later; control 3; ...
 // ZUMI_EXPLORE_REPLAY="later; ..." plays one sequence (or "rates ...") and
 // prints what happened. scripts/explore.sh runs the long budget in parallel.
@@ -22,12 +24,15 @@ namespace {
 
 using namespace explorer;
 
+// The budget's stretch of seeds is the parameter; the other tests take none.
+class Explorer : public ::testing::TestWithParam<int> {};
+
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-TEST(Explorer, SequenceTextRoundTrips) {
+TEST_F(Explorer, SequenceTextRoundTrips) {
   for (std::uint64_t seed = 1; seed <= 50; ++seed) {
     const Sequence sequence = Generate(seed);
     const auto parsed = FromText(ToText(sequence));
@@ -45,7 +50,7 @@ TEST(Explorer, SequenceTextRoundTrips) {
   EXPECT_EQ(ToText(*trial), "rates 7 900 1200");
 }
 
-TEST(Explorer, TheSameSequencePlaysTheSameWay) {
+TEST_F(Explorer, TheSameSequencePlaysTheSameWay) {
   const Sequence sequence = Generate(4242);
   const Outcome first = Play(sequence);
   const Outcome second = Play(sequence);
@@ -57,7 +62,7 @@ TEST(Explorer, TheSameSequencePlaysTheSameWay) {
   }
 }
 
-TEST(Explorer, AHealthyPlayerPlaysAndTheBooksAgree) {
+TEST_F(Explorer, AHealthyPlayerPlaysAndTheBooksAgree) {
   // Menu, a run with two right answers, home: no fault, every check passes.
   const auto sequence =
       FromText("later; wait 1500; control 0; wait 6000; answer 1; wait 6000; answer 1; wait 4000");
@@ -68,7 +73,7 @@ TEST(Explorer, AHealthyPlayerPlaysAndTheBooksAgree) {
   EXPECT_GE(outcome.runs, 2);  // the sequence's run and the end's healthy one
 }
 
-TEST(Explorer, Replay) {
+TEST_F(Explorer, Replay) {
   ZUMI_SKIP_IF(testsupport::MissingVariable("ZUMI_EXPLORE_REPLAY", "to replay one sequence"));
   const std::string line = testsupport::Variable("ZUMI_EXPLORE_REPLAY");
   if (const auto trial = RateTrialFromText(line)) {
@@ -101,15 +106,21 @@ constexpr std::uint64_t kDefaultBudget = 30;
 constexpr std::uint64_t kDefaultBudget = 300;
 #endif
 
-TEST(Explorer, Budget) {
-  const std::uint64_t count = EnvNumber("ZUMI_EXPLORE_SEQUENCES", kDefaultBudget);
+constexpr int kStretches = 10;
+
+TEST_P(Explorer, Budget) {
+  const std::uint64_t total = EnvNumber("ZUMI_EXPLORE_SEQUENCES", kDefaultBudget);
   const std::uint64_t firstSeed = EnvNumber("ZUMI_EXPLORE_SEED", 1);
+  const auto stretch = static_cast<std::uint64_t>(GetParam());
+  const std::uint64_t from = firstSeed + total * stretch / kStretches;
+  const std::uint64_t to = firstSeed + total * (stretch + 1) / kStretches;
+  const std::uint64_t count = to - from;
   const bool shrink = EnvNumber("ZUMI_EXPLORE_SHRINK", 1) != 0;
   if (const char* ignore = std::getenv("ZUMI_EXPLORE_IGNORE")) Monitor::ignored = ignore;
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> found;
   std::uint64_t frames = 0;
-  for (std::uint64_t seed = firstSeed; seed < firstSeed + count; ++seed) {
+  for (std::uint64_t seed = from; seed < to; ++seed) {
     if (seed % 25 == 0) {
       const RateTrial trial = GenerateRateTrial(seed);
       if (const auto violation = PlayRateTrial(trial)) {
@@ -128,11 +139,15 @@ TEST(Explorer, Budget) {
     std::cout << "seed " << seed << ": " << found.back() << std::endl;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("explorer: %llu sequences, %zu violations, %.1f sequences/s, %llu frames\n",
-              static_cast<unsigned long long>(count), found.size(), count / seconds,
-              static_cast<unsigned long long>(frames));
+  std::printf(
+      "explorer: %llu sequences, %zu violations, %.1f sequences/s, %llu frames (seeds %llu to %llu)\n",
+      static_cast<unsigned long long>(count), found.size(), count / seconds,
+      static_cast<unsigned long long>(frames), static_cast<unsigned long long>(from),
+      static_cast<unsigned long long>(to - 1));
   EXPECT_TRUE(found.empty()) << found.size() << " violations; the first:\n"
                              << (found.empty() ? "" : found.front());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Explorer, ::testing::Range(0, kStretches));
 
 }  // namespace
