@@ -150,7 +150,8 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   EXPECT_EQ(Call<std::int32_t>("GetAdsAttemps", u), 0);
   EXPECT_THAT(Refusal("ReduceAdsAttempt", u), HasSubstr("No video-reward attempts left today."));
 
-  // Down to zero attempts; the refill clock then brings one back.
+  // Down to zero attempts; the refill clock then brings one back (looked at once the period below
+  // has ended, which takes longer than the refill).
   for (int i = 0; i < 5; ++i) {
     Call<void>("ReduceAttempt", u);
   }
@@ -159,9 +160,6 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   const std::int32_t wait = Call<std::int32_t>("GetTimeForAttempts", u);
   EXPECT_GT(wait, 0);
   EXPECT_LE(wait, 3000);
-  const std::int32_t refilled = PollUntil<std::int32_t>([&] { return Call<std::int32_t>("GetAttemps", u); },
-                                                        [](const std::int32_t& n) { return n > 0; }, 15s);
-  EXPECT_GE(refilled, 1);
 
   // Scores within one rating period: start right after a period begins.
   std::uint32_t left = Call<std::uint32_t>("GetTime");
@@ -200,6 +198,9 @@ TEST_F(ServerIntegrationTest, EveryMethodThroughAPlayersStory) {
   EXPECT_FALSE(Call<bool>("CheckWinner", v));
   EXPECT_EQ(Call<std::int32_t>("GetScore", u), 0);
   EXPECT_EQ(Call<std::vector<float>>("GetTop10Scores"), std::vector<float>(10, 0.0f));
+  const std::int32_t refilled = PollUntil<std::int32_t>([&] { return Call<std::int32_t>("GetAttemps", u); },
+                                                        [](const std::int32_t& n) { return n > 0; }, 15s);
+  EXPECT_GE(refilled, 1);
 
   // The claim.
   const std::string claim =
