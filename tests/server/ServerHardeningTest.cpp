@@ -304,7 +304,8 @@ TEST_F(ServerHardeningTest, OutOfDescriptorsTheServerBacksOffLogsOnceAndRecovers
       }
     }
     EXPECT_TRUE(served);
-    std::this_thread::sleep_for(3500ms);  // the spell is over: no failure for longer than its gap
+    // The spell is over: no failure for longer than its gap, before the next spell.
+    if (spell == 0) std::this_thread::sleep_for(3500ms);
   }
   EXPECT_EQ(CountOf(Log(), "accepting connections again"), 2u) << Log().substr(0, 2000);
 }
