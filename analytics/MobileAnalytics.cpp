@@ -7,20 +7,20 @@
 namespace analytics {
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<MobileAnalytics> shared;
+std::mutex analyticsMutex;
+std::shared_ptr<MobileAnalytics> analyticsShared;
 
 }  // namespace
 
 MobileAnalytics& MobileAnalytics::Shared() {
-  std::lock_guard lock(sharedMutex);
-  if (!shared) shared = std::make_shared<SinkMobileAnalytics>();
-  return *shared;
+  std::lock_guard lock(analyticsMutex);
+  if (!analyticsShared) analyticsShared = std::make_shared<SinkMobileAnalytics>();
+  return *analyticsShared;
 }
 
 void MobileAnalytics::SetShared(std::shared_ptr<MobileAnalytics> client) {
-  std::lock_guard lock(sharedMutex);
-  shared = std::move(client);
+  std::lock_guard lock(analyticsMutex);
+  analyticsShared = std::move(client);
 }
 
 void SinkMobileAnalytics::ReportEvent(std::string_view name) {

@@ -7,20 +7,20 @@
 namespace analytics {
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<SocialEvents> shared;
+std::mutex socialMutex;
+std::shared_ptr<SocialEvents> socialShared;
 
 }  // namespace
 
 SocialEvents& SocialEvents::Shared() {
-  std::lock_guard lock(sharedMutex);
-  if (!shared) shared = std::make_shared<SinkSocialEvents>();
-  return *shared;
+  std::lock_guard lock(socialMutex);
+  if (!socialShared) socialShared = std::make_shared<SinkSocialEvents>();
+  return *socialShared;
 }
 
 void SocialEvents::SetShared(std::shared_ptr<SocialEvents> client) {
-  std::lock_guard lock(sharedMutex);
-  shared = std::move(client);
+  std::lock_guard lock(socialMutex);
+  socialShared = std::move(client);
 }
 
 SinkSocialEvents::SinkSocialEvents(bool initSucceeds) : state_(std::make_shared<State>()) {

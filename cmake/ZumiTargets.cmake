@@ -32,3 +32,17 @@ function(zumi_test dir)
   # Each test carries its folder as a label: `ctest -L net` runs the network tests only.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${dir})
 endfunction()
+
+# zumi_compile_alone(TARGET GLOB...): the target's units matching the globs (paths from the
+# source root) stay out of the unity batches: each generates much code (Boost.Beast's
+# streams), and alone they compile in parallel and keep the longest unit short.
+function(zumi_compile_alone target)
+  set(files)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${pattern}")
+    list(APPEND files ${found})
+  endforeach()
+  if(files)
+    set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-struct State {
+struct ApplicationState {
   Application::UrlOpener opener;
   std::vector<std::string> opened;
   bool quit = false;
@@ -16,15 +16,15 @@ struct State {
   Event<> quitRequested;
 };
 
-State& S() {
-  static State state;
+ApplicationState& SharedApplication() {
+  static ApplicationState state;
   return state;
 }
 
 }  // namespace
 
 void Application::OpenURL(const std::string& url) {
-  auto& s = S();
+  auto& s = SharedApplication();
   s.opened.push_back(url);
   Log::Info("Open URL: " + url);
   if (s.opener) {
@@ -32,25 +32,25 @@ void Application::OpenURL(const std::string& url) {
   }
 }
 
-void Application::SetUrlOpener(UrlOpener opener) { S().opener = std::move(opener); }
+void Application::SetUrlOpener(UrlOpener opener) { SharedApplication().opener = std::move(opener); }
 
-const std::vector<std::string>& Application::openedUrls() { return S().opened; }
+const std::vector<std::string>& Application::openedUrls() { return SharedApplication().opened; }
 
 void Application::Quit() {
-  S().quit = true;
-  S().quitRequested.Raise();
+  SharedApplication().quit = true;
+  SharedApplication().quitRequested.Raise();
 }
 
-bool Application::isQuitRequested() { return S().quit; }
+bool Application::isQuitRequested() { return SharedApplication().quit; }
 
-Event<>& Application::quitRequested() { return S().quitRequested; }
+Event<>& Application::quitRequested() { return SharedApplication().quitRequested; }
 
 void Application::NotifyPause(bool paused) {
   Engine::Busy busy;
-  if (S().paused == paused) {
+  if (SharedApplication().paused == paused) {
     return;
   }
-  S().paused = paused;
+  SharedApplication().paused = paused;
   Lifecycle::ApplicationPause(paused);
   if (paused) {
     // A phone may end a game in the background without a word: what the
@@ -59,10 +59,10 @@ void Application::NotifyPause(bool paused) {
   }
 }
 
-bool Application::isPaused() { return S().paused; }
+bool Application::isPaused() { return SharedApplication().paused; }
 
 void Application::Reset() {
-  auto& s = S();
+  auto& s = SharedApplication();
   s.opened.clear();
   s.quit = false;
   s.paused = false;

@@ -28,13 +28,13 @@ struct Entry {
   Task<void> flow;
 };
 
-struct State {
+struct FlowState {
   std::vector<Entry> entries;
   bool sweeping = false;
 };
 
-State& S() {
-  static State state;
+FlowState& SharedFlows() {
+  static FlowState state;
   return state;
 }
 
@@ -45,7 +45,7 @@ void Launch(const Component* owner, Task<void> flow) {
   }
   const auto handle = flow.handle();
   handle.promise().flowRoot = true;
-  S().entries.push_back(Entry{owner, std::move(flow)});
+  SharedFlows().entries.push_back(Entry{owner, std::move(flow)});
   handle.resume();  // a finished flow is freed by the next sweep
 }
 
@@ -57,7 +57,7 @@ void Flows::StartDetached(Task<void> flow) { Launch(nullptr, std::move(flow)); }
 
 std::size_t Flows::Count() {
   std::size_t n = 0;
-  for (const auto& e : S().entries) {
+  for (const auto& e : SharedFlows().entries) {
     n += e.flow.done() ? 0 : 1;
   }
   return n;
@@ -65,7 +65,7 @@ std::size_t Flows::Count() {
 
 std::size_t Flows::CountFor(const Component& owner) {
   std::size_t n = 0;
-  for (const auto& e : S().entries) {
+  for (const auto& e : SharedFlows().entries) {
     n += (e.owner == &owner && !e.flow.done()) ? 1 : 0;
   }
   return n;
@@ -74,7 +74,7 @@ std::size_t Flows::CountFor(const Component& owner) {
 void Flows::DestroyAll(const Component& owner) {
   // Move the doomed flows out first: destroying a frame may touch the list.
   std::vector<Task<void>> doomed;
-  std::erase_if(S().entries, [&](Entry& e) {
+  std::erase_if(SharedFlows().entries, [&](Entry& e) {
     if (e.owner == &owner) {
       doomed.push_back(std::move(e.flow));
       return true;
@@ -84,7 +84,7 @@ void Flows::DestroyAll(const Component& owner) {
 }
 
 void Flows::Sweep() {
-  auto& s = S();
+  auto& s = SharedFlows();
   if (s.sweeping) {
     return;
   }
@@ -94,8 +94,8 @@ void Flows::Sweep() {
 }
 
 void Flows::Reset() {
-  std::vector<Entry> all = std::move(S().entries);
-  S().entries.clear();
+  std::vector<Entry> all = std::move(SharedFlows().entries);
+  SharedFlows().entries.clear();
   all.clear();
 }
 

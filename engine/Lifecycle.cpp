@@ -13,15 +13,15 @@
 namespace engine {
 namespace {
 
-struct State {
+struct LifecycleState {
   std::vector<Component*> components;  // every live component, in creation order
   std::vector<GameObject*> doomedObjects;
   std::vector<Component*> doomedComponents;
   std::vector<std::vector<Component*>> batches;
 };
 
-State& S() {
-  static State state;
+LifecycleState& SharedLifecycle() {
+  static LifecycleState state;
   return state;
 }
 
@@ -37,7 +37,7 @@ void Lifecycle::Awaken(Component& c) {
 
 void Lifecycle::Attached(Component& c) {
   Engine::Busy busy;
-  auto& s = S();
+  auto& s = SharedLifecycle();
   s.components.push_back(&c);
   c.registered_ = true;
   if (!s.batches.empty()) {
@@ -88,7 +88,7 @@ void Lifecycle::MarkDestroyed(GameObject& object) {
     return;
   }
   object.destroyed_ = true;
-  S().doomedObjects.push_back(&object);
+  SharedLifecycle().doomedObjects.push_back(&object);
 }
 
 void Lifecycle::MarkDestroyed(Component& component) {
@@ -96,11 +96,11 @@ void Lifecycle::MarkDestroyed(Component& component) {
     return;
   }
   component.destroyed_ = true;
-  S().doomedComponents.push_back(&component);
+  SharedLifecycle().doomedComponents.push_back(&component);
 }
 
 void Lifecycle::StartPhase() {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   // Components created by a Start get theirs in the same pass.
   for (std::size_t i = 0; i < s.components.size(); ++i) {
     Component* c = s.components[i];
@@ -112,7 +112,7 @@ void Lifecycle::StartPhase() {
 }
 
 void Lifecycle::FixedUpdatePhase() {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   const std::size_t count = s.components.size();  // new ones wait for their Start
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = s.components[i];
@@ -123,7 +123,7 @@ void Lifecycle::FixedUpdatePhase() {
 }
 
 void Lifecycle::UpdatePhase(float deltaTime) {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   const std::size_t count = s.components.size();  // new ones wait for the next frame
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = s.components[i];
@@ -134,7 +134,7 @@ void Lifecycle::UpdatePhase(float deltaTime) {
 }
 
 void Lifecycle::ApplicationPause(bool paused) {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   const std::size_t count = s.components.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = s.components[i];
@@ -159,7 +159,7 @@ void Lifecycle::CollectTree(GameObject& object, std::vector<GameObject*>& object
 
 void Lifecycle::UnregisterAll(std::vector<Component*> doomed) {
   std::sort(doomed.begin(), doomed.end());
-  std::erase_if(S().components,
+  std::erase_if(SharedLifecycle().components,
                 [&](Component* c) { return std::binary_search(doomed.begin(), doomed.end(), c); });
   for (Component* c : doomed) {
     c->registered_ = false;
@@ -188,7 +188,7 @@ void Lifecycle::EndTree(GameObject& root) {
   }
   Routines::Sweep();
   // Hooks may have asked to destroy parts of this tree again: it goes now.
-  auto& s = S();
+  auto& s = SharedLifecycle();
   std::sort(objects.begin(), objects.end());
   std::erase_if(s.doomedObjects,
                 [&](GameObject* o) { return std::binary_search(objects.begin(), objects.end(), o); });
@@ -222,7 +222,7 @@ void Lifecycle::EndComponent(Component& c) {
   Routines::StopAll(c);
   Flows::DestroyAll(c);
   Routines::Sweep();
-  std::erase(S().doomedComponents, &c);
+  std::erase(SharedLifecycle().doomedComponents, &c);
   UnregisterAll({&c});
   auto& list = c.gameObject().components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == &c; });
@@ -233,7 +233,7 @@ void Lifecycle::EndComponent(Component& c) {
 }
 
 void Lifecycle::ProcessDestroyed() {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   while (!s.doomedObjects.empty() || !s.doomedComponents.empty()) {
     std::vector<GameObject*> objects = std::move(s.doomedObjects);
     std::vector<Component*> components = std::move(s.doomedComponents);
@@ -268,11 +268,11 @@ void Lifecycle::Unregister(Component& component) {
   }
 }
 
-void Lifecycle::BeginBatch() { S().batches.emplace_back(); }
+void Lifecycle::BeginBatch() { SharedLifecycle().batches.emplace_back(); }
 
 void Lifecycle::EndBatch() {
   Engine::Busy busy;
-  auto& s = S();
+  auto& s = SharedLifecycle();
   std::vector<Component*> batch = std::move(s.batches.back());
   s.batches.pop_back();
   for (Component* c : batch) {
@@ -287,10 +287,10 @@ void Lifecycle::EndBatch() {
   }
 }
 
-std::size_t Lifecycle::ComponentCount() { return S().components.size(); }
+std::size_t Lifecycle::ComponentCount() { return SharedLifecycle().components.size(); }
 
 void Lifecycle::Reset() {
-  auto& s = S();
+  auto& s = SharedLifecycle();
   s.doomedObjects.clear();
   s.doomedComponents.clear();
   s.batches.clear();

@@ -19,7 +19,7 @@ struct Message {
   bool enter;
 };
 
-struct State {
+struct PhysicsState {
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
   std::vector<Pair> contacts;  // sorted by serials, first < second
@@ -28,8 +28,8 @@ struct State {
   unsigned long long lastSerial = 0;
 };
 
-State& S() {
-  static State state;
+PhysicsState& SharedPhysics() {
+  static PhysicsState state;
   return state;
 }
 
@@ -45,22 +45,22 @@ bool Before(const Pair& x, const Pair& y) {
 }  // namespace
 
 void Physics::Add(Collider& collider) {
-  collider.serial_ = ++S().lastSerial;
-  S().colliders.push_back(&collider);
+  collider.serial_ = ++SharedPhysics().lastSerial;
+  SharedPhysics().colliders.push_back(&collider);
 }
 
 void Physics::Remove(Collider& collider) {
-  auto& s = S();
+  auto& s = SharedPhysics();
   std::erase(s.colliders, &collider);
   std::erase_if(s.contacts, [&](const Pair& p) { return p.first == &collider || p.second == &collider; });
   std::erase_if(s.messages, [&](const Message& m) { return m.self == &collider || m.other == &collider; });
 }
 
-void Physics::Add(Rigidbody& body) { S().bodies.push_back(&body); }
+void Physics::Add(Rigidbody& body) { SharedPhysics().bodies.push_back(&body); }
 
-void Physics::Remove(Rigidbody& body) { std::erase(S().bodies, &body); }
+void Physics::Remove(Rigidbody& body) { std::erase(SharedPhysics().bodies, &body); }
 
-std::size_t Physics::contactCount() { return S().contacts.size(); }
+std::size_t Physics::contactCount() { return SharedPhysics().contacts.size(); }
 
 namespace {
 
@@ -116,7 +116,7 @@ void Deliver(Collider& self, Collider& other, bool enter) {
 }  // namespace
 
 void Physics::Step(float dt) {
-  auto& s = S();
+  auto& s = SharedPhysics();
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     if (Live(s.bodies[i])) {
       s.bodies[i]->Integrate(dt, gravity);
@@ -192,7 +192,7 @@ void Physics::Step(float dt) {
 }
 
 void Physics::Reset() {
-  auto& s = S();
+  auto& s = SharedPhysics();
   s.contacts.clear();
   s.current.clear();
   s.messages.clear();

@@ -20,15 +20,15 @@ struct Entry {
   bool stopped;
 };
 
-struct State {
+struct RoutineState {
   std::vector<Entry> entries;
   std::vector<Routine::Handle> dead;  // reused by Sweep, so a steady frame allocates nothing
   RoutineId lastId = 0;
   bool sweeping = false;
 };
 
-State& S() {
-  static State state;
+RoutineState& SharedRoutines() {
+  static RoutineState state;
   return state;
 }
 
@@ -96,7 +96,7 @@ RoutineId Routines::Start(Component& owner, Routine routine) {
     Log::Warning("A routine cannot start on the inactive object \"" + owner.gameObject().name + "\"");
     return 0;
   }
-  auto& s = S();
+  auto& s = SharedRoutines();
   const RoutineId id = ++s.lastId;
   const Routine::Handle handle = routine.Release();
   s.entries.push_back(Entry{id, &owner, handle, false});
@@ -108,7 +108,7 @@ RoutineId Routines::Start(Component& owner, Routine routine) {
 }
 
 void Routines::Stop(RoutineId id) {
-  for (auto& e : S().entries) {
+  for (auto& e : SharedRoutines().entries) {
     if (e.id == id) {
       e.stopped = true;
     }
@@ -116,7 +116,7 @@ void Routines::Stop(RoutineId id) {
 }
 
 void Routines::StopAll(const Component& owner) {
-  for (auto& e : S().entries) {
+  for (auto& e : SharedRoutines().entries) {
     if (e.owner == &owner) {
       e.stopped = true;
     }
@@ -124,7 +124,7 @@ void Routines::StopAll(const Component& owner) {
 }
 
 bool Routines::IsRunning(RoutineId id) {
-  for (const auto& e : S().entries) {
+  for (const auto& e : SharedRoutines().entries) {
     if (e.id == id) {
       return !e.stopped;
     }
@@ -134,7 +134,7 @@ bool Routines::IsRunning(RoutineId id) {
 
 std::size_t Routines::Count() {
   std::size_t n = 0;
-  for (const auto& e : S().entries) {
+  for (const auto& e : SharedRoutines().entries) {
     n += e.stopped ? 0 : 1;
   }
   return n;
@@ -142,14 +142,14 @@ std::size_t Routines::Count() {
 
 std::size_t Routines::CountFor(const Component& owner) {
   std::size_t n = 0;
-  for (const auto& e : S().entries) {
+  for (const auto& e : SharedRoutines().entries) {
     n += (!e.stopped && e.owner == &owner) ? 1 : 0;
   }
   return n;
 }
 
 void Routines::Tick() {
-  auto& s = S();
+  auto& s = SharedRoutines();
   // Routines started during this phase have already run their first step.
   const std::size_t count = s.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -174,7 +174,7 @@ void Routines::Tick() {
 }
 
 void Routines::Sweep() {
-  auto& s = S();
+  auto& s = SharedRoutines();
   if (s.sweeping) {
     return;
   }
@@ -197,11 +197,11 @@ void Routines::Sweep() {
 }
 
 void Routines::Reset() {
-  for (auto& e : S().entries) {
+  for (auto& e : SharedRoutines().entries) {
     e.stopped = true;
   }
   Sweep();
-  S().lastId = 0;
+  SharedRoutines().lastId = 0;
 }
 
 }  // namespace engine

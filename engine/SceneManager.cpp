@@ -18,7 +18,7 @@ struct Registration {
   SceneManager::Builder builder;
 };
 
-struct State {
+struct SceneState {
   std::map<int, Registration> registry;
   std::unique_ptr<Scene> active = std::make_unique<Scene>(-1, "Untitled");
   std::unique_ptr<Scene> persistent = std::make_unique<Scene>(-2, "DontDestroyOnLoad");
@@ -28,8 +28,8 @@ struct State {
   Event<int> sceneLoaded;
 };
 
-State& S() {
-  static State state;
+SceneState& SharedScenes() {
+  static SceneState state;
   return state;
 }
 
@@ -44,10 +44,10 @@ void Unload(Scene& scene) {
 }  // namespace
 
 void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
-  S().registry[buildIndex] = Registration{std::move(name), std::move(builder)};
+  SharedScenes().registry[buildIndex] = Registration{std::move(name), std::move(builder)};
 }
 
-bool SceneManager::IsRegistered(int buildIndex) { return S().registry.contains(buildIndex); }
+bool SceneManager::IsRegistered(int buildIndex) { return SharedScenes().registry.contains(buildIndex); }
 
 void SceneManager::LoadScene(int buildIndex) {
   if (!IsRegistered(buildIndex)) {
@@ -55,7 +55,7 @@ void SceneManager::LoadScene(int buildIndex) {
     return;
   }
   if (Engine::inFrame()) {
-    S().pendingLoad = buildIndex;
+    SharedScenes().pendingLoad = buildIndex;
   } else {
     Apply(buildIndex);
   }
@@ -70,17 +70,17 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   }
   operation->framesLeft_ = kAsyncLoadFrames;
   operation->framesTotal_ = kAsyncLoadFrames;
-  S().asyncLoads.push_back(operation);
+  SharedScenes().asyncLoads.push_back(operation);
   return operation;
 }
 
-Scene& SceneManager::GetActiveScene() { return *S().active; }
+Scene& SceneManager::GetActiveScene() { return *SharedScenes().active; }
 
-Scene& SceneManager::persistentScene() { return *S().persistent; }
+Scene& SceneManager::persistentScene() { return *SharedScenes().persistent; }
 
-Event<int>& SceneManager::sceneLoaded() { return S().sceneLoaded; }
+Event<int>& SceneManager::sceneLoaded() { return SharedScenes().sceneLoaded; }
 
-Scene* SceneManager::buildingScene() { return S().building; }
+Scene* SceneManager::buildingScene() { return SharedScenes().building; }
 
 void SceneManager::DontDestroyOnLoad(GameObject& object) {
   GameObject* root = &object;
@@ -88,7 +88,7 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
     root = root->parent();
   }
   Scene* home = root->scene();
-  auto& s = S();
+  auto& s = SharedScenes();
   if (home == nullptr || home == s.persistent.get()) {
     return;
   }
@@ -98,7 +98,7 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
 }
 
 void SceneManager::Apply(int buildIndex) {
-  auto& s = S();
+  auto& s = SharedScenes();
   auto it = s.registry.find(buildIndex);
   if (it == s.registry.end()) {
     return;
@@ -120,7 +120,7 @@ void SceneManager::Apply(int buildIndex) {
 }
 
 void SceneManager::EndOfFrame() {
-  auto& s = S();
+  auto& s = SharedScenes();
   // Background loads advance one step a frame; the first that is ready loads.
   std::shared_ptr<AsyncOperation> ready;
   for (auto& op : s.asyncLoads) {
@@ -148,7 +148,7 @@ void SceneManager::EndOfFrame() {
 }
 
 void SceneManager::Reset() {
-  auto& s = S();
+  auto& s = SharedScenes();
   Unload(*s.active);
   Unload(*s.persistent);
   s.active = std::make_unique<Scene>(-1, "Untitled");

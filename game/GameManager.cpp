@@ -55,7 +55,7 @@ std::int32_t GameManager::AttemptsAdds = 0;
 std::int32_t GameManager::MaxAttemptsAdds = 0;
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&GameManager::ResetClassState};
+const engine::ClassLevelState::Registration kGameManagerFreshLaunch{&GameManager::ResetClassState};
 }
 
 void GameManager::ResetClassState() {

@@ -13,7 +13,7 @@ engine::Event<> LangSystem::StartRus;
 engine::Event<> LangSystem::StartEng;
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&LangSystem::Reset};
+const engine::ClassLevelState::Registration kLangSystemFreshLaunch{&LangSystem::Reset};
 }
 
 std::string LangSystem::StartupLanguage() {

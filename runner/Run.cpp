@@ -19,7 +19,7 @@ engine::Event<> Run::ProvR;
 engine::Event<> Run::ProvL;
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&Run::ResetClassState};
+const engine::ClassLevelState::Registration kRunFreshLaunch{&Run::ResetClassState};
 }
 
 void Run::ResetClassState() {

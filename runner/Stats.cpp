@@ -19,7 +19,7 @@ void Stats::Reset() {
 }
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&Stats::Reset};
+const engine::ClassLevelState::Registration kStatsFreshLaunch{&Stats::Reset};
 }
 
 }  // namespace runner

@@ -10,7 +10,7 @@ bool ARzumiScript::isactive = true;
 void ARzumiScript::Reset() { isactive = true; }
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&ARzumiScript::Reset};
+const engine::ClassLevelState::Registration kARzumiScriptFreshLaunch{&ARzumiScript::Reset};
 }
 
 void ARzumiScript::Awake() { isactive = true; }

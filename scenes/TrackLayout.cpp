@@ -17,30 +17,30 @@
 namespace scenes {
 namespace {
 
-using N = TrackNumbers;
+using TN = TrackNumbers;
 
 // Track travelled from leaving a question zone to leaving the check zone that
 // judges it (on the other tile); at standard speed it must outlast the question.
 constexpr float kStandardTrackSpeed = 3.0f * 1.2f;  // units per second
 constexpr float kQuestionSeconds = 14.0f;
-constexpr float kFirstQuestionToCheck = N::TileLength + N::CheckZ - N::FirstVoprosZ;
-constexpr float kQuestionToCheck = N::TileLength + N::CheckZ - N::QuestionZ;
+constexpr float kFirstQuestionToCheck = TN::TileLength + TN::CheckZ - TN::FirstVoprosZ;
+constexpr float kQuestionToCheck = TN::TileLength + TN::CheckZ - TN::QuestionZ;
 static_assert(kFirstQuestionToCheck / kStandardTrackSpeed > kQuestionSeconds + 1.0f);
 static_assert(kQuestionToCheck / kStandardTrackSpeed > kQuestionSeconds + 1.0f);
 // At the start only the first-question zone lies ahead of the runner; the
 // tile's own zones are behind it and come round with the tile's next pass.
-static_assert(N::FirstVoprosZ - N::ZoneDepth / 2 > N::RunnerRadius);
-static_assert(N::QuestionZ + N::ZoneDepth / 2 < -N::RunnerRadius);
-static_assert(N::CheckZ < N::ObstacleZ && N::ObstacleZ < N::QuestionZ);
+static_assert(TN::FirstVoprosZ - TN::ZoneDepth / 2 > TN::RunnerRadius);
+static_assert(TN::QuestionZ + TN::ZoneDepth / 2 < -TN::RunnerRadius);
+static_assert(TN::CheckZ < TN::ObstacleZ && TN::ObstacleZ < TN::QuestionZ);
 
 std::shared_ptr<engine::AnimatorController> RunnerStates() {
   auto states = std::make_shared<engine::AnimatorController>();
   states->AddState(std::string(runner::Run::StateRide));
-  states->AddState(std::string(runner::Run::StateObstacleR), N::JumpSeconds,
+  states->AddState(std::string(runner::Run::StateObstacleR), TN::JumpSeconds,
                    std::string(runner::Run::StateRide));
-  states->AddState(std::string(runner::Run::StateObstacleLeft), N::JumpSeconds,
+  states->AddState(std::string(runner::Run::StateObstacleLeft), TN::JumpSeconds,
                    std::string(runner::Run::StateRide));
-  states->AddState(std::string(runner::Run::StateBadFinish), N::CrashSeconds);
+  states->AddState(std::string(runner::Run::StateBadFinish), TN::CrashSeconds);
   return states;
 }
 
@@ -51,7 +51,7 @@ engine::GameObject& Zone(engine::GameObject& tile, std::string name, std::string
   zone.transform().SetLocalPosition({0.0f, height * 0.5f, z});
   auto& box = zone.AddComponent<engine::BoxCollider>();
   box.isTrigger = true;
-  box.size = {N::TileWidth, height, depth};
+  box.size = {TN::TileWidth, height, depth};
   return zone;
 }
 
@@ -59,9 +59,9 @@ engine::GameObject& Tile(engine::GameObject& track, std::string name, engine::Ve
                          std::string_view checkTag, const std::string& suffix) {
   auto& tile = engine::GameObject::Create(std::move(name), track);
   tile.transform().SetPosition(home);
-  Zone(tile, std::string(checkTag) + suffix, checkTag, N::CheckZ, N::ZoneDepth, N::ZoneHeight);
-  Zone(tile, "Prep" + suffix, runner::Run::TagPrep, N::ObstacleZ, N::ObstacleDepth, N::ObstacleHeight);
-  Zone(tile, "NewVopros" + suffix, runner::Run::TagNewVopros, N::QuestionZ, N::ZoneDepth, N::ZoneHeight);
+  Zone(tile, std::string(checkTag) + suffix, checkTag, TN::CheckZ, TN::ZoneDepth, TN::ZoneHeight);
+  Zone(tile, "Prep" + suffix, runner::Run::TagPrep, TN::ObstacleZ, TN::ObstacleDepth, TN::ObstacleHeight);
+  Zone(tile, "NewVopros" + suffix, runner::Run::TagNewVopros, TN::QuestionZ, TN::ZoneDepth, TN::ZoneHeight);
   return tile;
 }
 
@@ -72,11 +72,11 @@ engine::Transform& Marker(std::string name, engine::Vector3 position) {
 }
 
 runner::Run& Runner(engine::GameObject& object) {
-  object.transform().SetPosition(N::RunnerPosition);
+  object.transform().SetPosition(TN::RunnerPosition);
   auto& capsule = object.AddComponent<engine::CapsuleCollider>();
-  capsule.radius = N::RunnerRadius;
-  capsule.height = N::RunnerHeight;
-  capsule.center = {0.0f, N::RunnerHeight * 0.5f, 0.0f};
+  capsule.radius = TN::RunnerRadius;
+  capsule.height = TN::RunnerHeight;
+  capsule.center = {0.0f, TN::RunnerHeight * 0.5f, 0.0f};
   // It only has to report leaving the zones: no gravity, no forces, no motion.
   auto& body = object.AddComponent<engine::Rigidbody>();
   body.useGravity = false;
@@ -88,20 +88,20 @@ runner::Run& Runner(engine::GameObject& object) {
 
 void Decor(TrackLayout& layout) {
   auto& spawn = engine::GameObject::Create("DecorSpawn");
-  spawn.transform().SetPosition(N::DecorSpawn);
+  spawn.transform().SetPosition(TN::DecorSpawn);
   for (int i = 0; i < 2; ++i) {
     auto& decor = engine::GameObject::Create("Decor" + std::to_string(i + 1));
-    decor.transform().SetPosition(N::DecorStart[i]);
+    decor.transform().SetPosition(TN::DecorStart[i]);
     decor.AddComponent<runner::LevelDvij>();
     decor.AddComponent<runner::MovingPlatform>().Point = &spawn;
   }
   layout.House = &engine::GameObject::Create("House");
-  layout.House->transform().SetPosition(N::HousePosition);
+  layout.House->transform().SetPosition(TN::HousePosition);
   layout.Spruces = &engine::GameObject::Create("Spruces");
-  layout.Spruces->transform().SetPosition(N::SprucesPosition);
+  layout.Spruces->transform().SetPosition(TN::SprucesPosition);
   layout.Spruces->SetActive(false);
   layout.ZumiIdle = &engine::GameObject::Create("ZumiIdle");
-  layout.ZumiIdle->transform().SetPosition(N::ZumiIdlePosition);
+  layout.ZumiIdle->transform().SetPosition(TN::ZumiIdlePosition);
   layout.ZumiIdle->AddComponent<engine::Animator>();
 }
 
@@ -113,12 +113,12 @@ TrackLayout BuildTrackLayout() {
   layout.Run = &Runner(*layout.RunnerZumi);
 
   auto& track = engine::GameObject::Create("Track");
-  layout.Tile1 = &Tile(track, "Tile1", N::Tile1Home, runner::Run::TagProvL, "1");
-  layout.Tile2 = &Tile(track, "Tile2", N::Tile2Home, runner::Run::TagProvR, "2");
-  layout.FirstVopros = &Zone(*layout.Tile1, "FirstVopros", runner::Run::TagFirstVopros, N::FirstVoprosZ,
-                             N::ZoneDepth, N::ZoneHeight);
-  layout.Tile1Transform = &Marker("Tile1Transform", N::Tile1Home);
-  layout.Tile2Transform = &Marker("Tile2Transform", N::Tile2Home);
+  layout.Tile1 = &Tile(track, "Tile1", TN::Tile1Home, runner::Run::TagProvL, "1");
+  layout.Tile2 = &Tile(track, "Tile2", TN::Tile2Home, runner::Run::TagProvR, "2");
+  layout.FirstVopros = &Zone(*layout.Tile1, "FirstVopros", runner::Run::TagFirstVopros, TN::FirstVoprosZ,
+                             TN::ZoneDepth, TN::ZoneHeight);
+  layout.Tile1Transform = &Marker("Tile1Transform", TN::Tile1Home);
+  layout.Tile2Transform = &Marker("Tile2Transform", TN::Tile2Home);
 
   auto& conveyor = track.AddComponent<runner::NewMoveimentPlatform>();
   conveyor.Tile1 = layout.Tile1;

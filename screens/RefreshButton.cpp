@@ -16,7 +16,7 @@ bool RefreshButton::canRefresh = true;
 void RefreshButton::ResetClassState() { canRefresh = true; }
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&RefreshButton::ResetClassState};
+const engine::ClassLevelState::Registration kRefreshButtonFreshLaunch{&RefreshButton::ResetClassState};
 }
 
 engine::Button* RefreshButton::Target() {

@@ -58,12 +58,17 @@ fi
 [ "$lint" = 1 ] || exit 0
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: build first" >&2; exit 2; }
 # The project's own units only (not the generated ones nor the fuzz targets' clang build); the
-# tests are linted too, since they hold threads and sockets of their own.
-units_regex="^$here/(analytics|app|audio|bench|datamodel|engine|game|localisation|net|quiz|runner|scenes|screens|server|shared|tests|tools|wire)/.*\\.cpp\$"
+# tests are linted too, since they hold threads and sockets of their own. In a unity build
+# (ZUMI_UNITY) the units are the batches, each including its files.
+build_abs="$(cd "$build" && pwd)"
+folders="analytics|app|audio|bench|datamodel|engine|game|localisation|net|quiz|runner|scenes|screens|server|shared|tests|tools|wire"
+units_regex="^($here/($folders)/.*\\.cpp|$build_abs/.*/Unity/unity_[0-9]+_cxx\\.cxx)\$"
 lint_report="$(mktemp)"
-# Asio looks for clang's old coroutine TS; clang 16 speaks the standard's coroutines.
+# Asio looks for clang's old coroutine TS; clang 16 speaks the standard's coroutines. A unity
+# batch includes .cpp files on purpose (suspicious-include).
 run-clang-tidy-16 -quiet -p "$build" -j "$jobs" -clang-tidy-binary "$(command -v "$tidy")" \
-  -extra-arg=-DBOOST_ASIO_HAS_CO_AWAIT=1 -extra-arg=-Wno-unknown-warning-option "$units_regex" \
+  -extra-arg=-DBOOST_ASIO_HAS_CO_AWAIT=1 -extra-arg=-Wno-unknown-warning-option \
+  -checks=-bugprone-suspicious-include "$units_regex" \
   >"$lint_report" 2>&1 || {
   grep -E '^/.*: (error|warning):' "$lint_report" | sort -u | head -200 >&2
   rm -f "$lint_report"

@@ -10,15 +10,17 @@ cd "$here"
 bash scripts/setup.sh
 jobs="$(nproc)"
 
+# run_config DIR CTEST_ARGS CMAKE_ARGS...: configure, build and test one configuration.
 run_config() {
-  local dir="$1"; shift
+  local dir="$1" ctest_args="$2"; shift 2
   cmake -S . -B "$dir" -G Ninja -DZUMI_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 $ctest_args)
 }
 
 # Line tables only (-g1): stack traces keep their file and line, and the builds take a third less.
-run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+run_config build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 if [ "${ZUMI_SKIP_STYLE:-0}" != "1" ]; then
   # The lint parses every unit again (about half an hour of one core): on a small machine
   # only the format is checked, unless ZUMI_LINT=1 asks for the lint too.
@@ -30,8 +32,10 @@ if [ "${ZUMI_SKIP_STYLE:-0}" != "1" ]; then
   fi
 fi
 if [ "${ZUMI_SKIP_SANITIZERS:-0}" != "1" ]; then
+  # -O1: the sanitizers' own advice; it compiles as fast as -O0 and the tests run twice as fast.
+  # The package test packs files, the same in every build: the plain build runs it.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    run_config build-asan "-E ^js_package$" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DZUMI_SANITIZE=ON -DZUMI_BUILD_BENCH=OFF
   # ThreadSanitizer on the code that runs threads of its own: the engine, the network layer and
   # the server, with their tests. GCC's maybe-uninitialized misreads std::optional at -O1.

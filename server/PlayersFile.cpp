@@ -31,25 +31,25 @@ SqliteFile OpenForBulkWork(const std::filesystem::path& file) {
 }
 
 // The number fields of a player line, in the order of their columns in the insert.
-struct Field {
+struct NumberField {
   const char* key;
   int64_t min;
   int64_t max;
 };
 constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-constexpr std::array<Field, 8> kNumbers = {{{"score", 0, kInt64Max},
-                                            {"scoredAt", 0, kInt64Max},
-                                            {"attempts", 0, kIntMax},
-                                            {"attemptsStamp", 0, kInt64Max},
-                                            {"adAttempts", 0, kIntMax},
-                                            {"adDay", 0, kInt64Max},
-                                            {"adCredits", 0, kIntMax},
-                                            {"createdAt", 0, kInt64Max}}};
+constexpr std::array<NumberField, 8> kNumbers = {{{"score", 0, kInt64Max},
+                                                  {"scoredAt", 0, kInt64Max},
+                                                  {"attempts", 0, kIntMax},
+                                                  {"attemptsStamp", 0, kInt64Max},
+                                                  {"adAttempts", 0, kIntMax},
+                                                  {"adDay", 0, kInt64Max},
+                                                  {"adCredits", 0, kIntMax},
+                                                  {"createdAt", 0, kInt64Max}}};
 
 bool KnownKey(const std::string& key) {
   if (key == "id" || key == "guid" || key == "name" || key == "credits") return true;
-  for (const Field& f : kNumbers)
+  for (const NumberField& f : kNumbers)
     if (key == f.key) return true;
   return false;
 }

@@ -19,7 +19,7 @@ void Statistic::Reset() {
 }
 
 namespace {
-const engine::ClassLevelState::Registration kFreshLaunch{&Statistic::Reset};
+const engine::ClassLevelState::Registration kStatisticFreshLaunch{&Statistic::Reset};
 }
 
 }  // namespace shared

@@ -10,7 +10,7 @@
 namespace engine::sdl {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kIconPi = 3.14159265358979f;
 
 // One icon's drawing: a centre, a radius (half the smaller side) and the tint.
 struct Pen {
@@ -64,7 +64,7 @@ void Star(const Pen& pen, float x, float y, float outer, Color color) {
   points[0] = pen.At(x, y);
   for (int i = 0; i < 10; ++i) {
     const float radius = (i % 2 == 0) ? outer : outer * 0.45f;
-    const float a = -kPi / 2 + i * kPi / 5;
+    const float a = -kIconPi / 2 + i * kIconPi / 5;
     points[1 + i] = pen.At(x + std::cos(a) * radius, y + std::sin(a) * radius);
   }
   points[11] = points[1];
@@ -97,8 +97,8 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
   } else if (sprite == "Tprophy" || sprite == "Trophy") {
     const Color gold = Color::FromBytes(246, 186, 36);
     const Color deep = Color::FromBytes(206, 140, 20);
-    pen.Arc(-0.62f, -0.45f, 0.26f, kPi * 0.5f, kPi * 1.5f, 0.12f, deep);
-    pen.Arc(0.62f, -0.45f, 0.26f, -kPi * 0.5f, kPi * 0.5f, 0.12f, deep);
+    pen.Arc(-0.62f, -0.45f, 0.26f, kIconPi * 0.5f, kIconPi * 1.5f, 0.12f, deep);
+    pen.Arc(0.62f, -0.45f, 0.26f, -kIconPi * 0.5f, kIconPi * 0.5f, 0.12f, deep);
     pen.Polygon({{-0.62f, -0.8f}, {0.62f, -0.8f}, {0.3f, 0.15f}, {-0.3f, 0.15f}}, gold);
     pen.Box(-0.1f, 0.1f, 0.2f, 0.45f, 0.0f, deep);
     pen.Box(-0.5f, 0.55f, 1.0f, 0.3f, 0.08f, gold);
@@ -126,19 +126,19 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
     pen.Disc(0.02f, 0.25f, 0.12f, Color::FromBytes(214, 60, 48));
   } else if (sprite == "SoundOn") {
     Speaker(pen, kInk);
-    pen.Arc(0.0f, 0.0f, 0.42f, -kPi / 4, kPi / 4, w, kInk);
-    pen.Arc(0.0f, 0.0f, 0.78f, -kPi / 4, kPi / 4, w, kInk);
+    pen.Arc(0.0f, 0.0f, 0.42f, -kIconPi / 4, kIconPi / 4, w, kInk);
+    pen.Arc(0.0f, 0.0f, 0.78f, -kIconPi / 4, kIconPi / 4, w, kInk);
   } else if (sprite == "SoundOff") {
     Speaker(pen, kInk);
     pen.Line(0.25f, -0.35f, 0.85f, 0.35f, w, kInk);
     pen.Line(0.25f, 0.35f, 0.85f, -0.35f, w, kInk);
   } else if (sprite == "Language") {
     // A globe: its outline, a meridian and two parallels.
-    pen.Arc(0, 0, 0.82f, 0, 2 * kPi, w, kInk);
+    pen.Arc(0, 0, 0.82f, 0, 2 * kIconPi, w, kInk);
     pen.Arc(0, 0, 0.82f, 0, 0, w, kInk);
     for (int i = 0; i < 24; ++i) {
-      const float a0 = 2 * kPi * i / 24.0f;
-      const float a1 = 2 * kPi * (i + 1) / 24.0f;
+      const float a0 = 2 * kIconPi * i / 24.0f;
+      const float a1 = 2 * kIconPi * (i + 1) / 24.0f;
       pen.p.Line(pen.At(std::cos(a0) * 0.36f, std::sin(a0) * 0.82f),
                  pen.At(std::cos(a1) * 0.36f, std::sin(a1) * 0.82f), w * pen.r, pen.Of(kInk));
     }
@@ -146,7 +146,7 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
     pen.p.Line(pen.At(-0.68f, -0.42f), pen.At(0.68f, -0.42f), w * 0.8f * pen.r, pen.Of(kInk));
     pen.p.Line(pen.At(-0.68f, 0.42f), pen.At(0.68f, 0.42f), w * 0.8f * pen.r, pen.Of(kInk));
   } else if (sprite == "Info") {
-    pen.Arc(0, 0, 0.82f, 0, 2 * kPi, w, kInk);
+    pen.Arc(0, 0, 0.82f, 0, 2 * kIconPi, w, kInk);
     pen.Disc(0, -0.4f, 0.12f, kInk);
     pen.Box(-0.09f, -0.16f, 0.18f, 0.6f, 0.06f, kInk);
   } else if (sprite == "Rating") {
@@ -184,13 +184,13 @@ bool PaintIcon(Painter& painter, std::string_view sprite, const Rect& area, Colo
     pen.Polygon({{0, -0.85f}, {0.7f, -0.1f}, {-0.7f, -0.1f}}, kInk);
     pen.Box(-0.2f, -0.2f, 0.4f, 1.0f, 0.06f, kInk);
   } else if (sprite == "Reconnect") {
-    pen.Arc(0, 0, 0.62f, -kPi * 0.35f, kPi * 1.45f, w * 1.1f, kInk);
-    const float a = -kPi * 0.35f;
+    pen.Arc(0, 0, 0.62f, -kIconPi * 0.35f, kIconPi * 1.45f, w * 1.1f, kInk);
+    const float a = -kIconPi * 0.35f;
     const Vector2 tip{std::cos(a) * 0.62f, std::sin(a) * 0.62f};
     pen.Polygon(
         {{tip.x - 0.35f, tip.y - 0.22f}, {tip.x + 0.3f, tip.y - 0.3f}, {tip.x + 0.12f, tip.y + 0.35f}}, kInk);
   } else if (sprite == "Help") {
-    pen.Arc(0, -0.3f, 0.36f, -kPi, kPi * 0.35f, w * 1.2f, kInk);
+    pen.Arc(0, -0.3f, 0.36f, -kIconPi, kIconPi * 0.35f, w * 1.2f, kInk);
     pen.Line(0.25f, -0.05f, 0.0f, 0.2f, w * 1.2f, kInk);
     pen.Line(0.0f, 0.2f, 0.0f, 0.35f, w * 1.2f, kInk);
     pen.Disc(0, 0.7f, 0.12f, kInk);

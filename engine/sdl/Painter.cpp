@@ -11,7 +11,7 @@ namespace engine::sdl {
 namespace {
 
 constexpr int kCornerSegments = 6;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPainterPi = 3.14159265358979f;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -115,10 +115,10 @@ void Painter::FillRoundedRect(const Rect& r, float radius, Color top, Color bott
   for (int corner = 0; corner < 4; ++corner) {
     const Vector2 c = centres[corner];
     const Color cc = colorAt(c.y);
-    const float start = -kPi / 2 + corner * (kPi / 2);
+    const float start = -kPainterPi / 2 + corner * (kPainterPi / 2);
     Vector2 previous{c.x + std::cos(start) * radius, c.y + std::sin(start) * radius};
     for (int i = 1; i <= kCornerSegments; ++i) {
-      const float angle = start + (kPi / 2) * i / kCornerSegments;
+      const float angle = start + (kPainterPi / 2) * i / kCornerSegments;
       const Vector2 next{c.x + std::cos(angle) * radius, c.y + std::sin(angle) * radius};
       Vertex(c, cc);
       Vertex(previous, colorAt(previous.y));
@@ -141,9 +141,9 @@ void Painter::StrokeRoundedRect(const Rect& r, float radius, float thickness, Co
                                 {box.x + rad, box.y + box.height - rad},
                                 {box.x + rad, box.y + rad}};
     for (int corner = 0; corner < 4; ++corner) {
-      const float start = -kPi / 2 + corner * (kPi / 2);
+      const float start = -kPainterPi / 2 + corner * (kPainterPi / 2);
       for (int i = 0; i <= kCornerSegments; ++i) {
-        const float angle = start + (kPi / 2) * i / kCornerSegments;
+        const float angle = start + (kPainterPi / 2) * i / kCornerSegments;
         out.push_back({centres[corner].x + std::cos(angle) * rad, centres[corner].y + std::sin(angle) * rad});
       }
     }
@@ -176,7 +176,7 @@ void Painter::FillEllipse(Vector2 centre, float rx, float ry, Color edge, Color 
   const int segments = EllipseSegments(rx, ry);
   Vector2 previous{centre.x + rx, centre.y};
   for (int i = 1; i <= segments; ++i) {
-    const float angle = 2 * kPi * i / segments;
+    const float angle = 2 * kPainterPi * i / segments;
     const Vector2 next{centre.x + std::cos(angle) * rx, centre.y + std::sin(angle) * ry};
     Vertex(centre, centreColor);
     Vertex(previous, edge);

@@ -14,6 +14,7 @@
 #include "engine/ar/BoxPrint.h"
 #include "engine/ar/ImageDetector.h"
 #include "engine/ar/SyntheticView.h"
+#include "tests/ar/PrintReference.h"
 
 namespace artest {
 namespace {
@@ -32,8 +33,6 @@ using engine::ar::ViewSpec;
 constexpr int kViews = 400;
 constexpr int kEmptyFrames = 500;
 constexpr int kGroups = 10;
-
-ReferenceImage Print() { return {"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f}; }
 
 float CornerError(const Detection& d, const SyntheticFrame& f) {
   float worst = 0.0f;

@@ -12,6 +12,7 @@
 #include "engine/ar/FrameTracker.h"
 #include "engine/ar/ImageDetector.h"
 #include "engine/ar/SyntheticView.h"
+#include "tests/ar/PrintReference.h"
 
 namespace artest {
 namespace {
@@ -23,11 +24,6 @@ using engine::ar::SyntheticFrame;
 using engine::ar::SyntheticView;
 using engine::ar::ViewSpec;
 using Corners = std::array<Vector2, 4>;
-
-const ReferenceImage& Print() {
-  static const ReferenceImage print{"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f};
-  return print;
-}
 
 float WorstError(const Corners& found, const Corners& truth) {
   float worst = 0.0f;

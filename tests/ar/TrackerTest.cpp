@@ -21,6 +21,7 @@
 #include "engine/ar/PoseSolver.h"
 #include "engine/ar/QuadCheck.h"
 #include "engine/ar/SyntheticView.h"
+#include "tests/ar/PrintReference.h"
 
 namespace artest {
 namespace {
@@ -32,11 +33,6 @@ using engine::ar::FrameTracker;
 using engine::ar::ReferenceImage;
 using engine::ar::SyntheticView;
 using engine::ar::ViewSpec;
-
-const ReferenceImage& Print() {
-  static const ReferenceImage print{"PizzaBoxTop", engine::ar::BoxPrint::Reference(), 4.4f};
-  return print;
-}
 
 ViewSpec Still(std::uint32_t frame) {
   ViewSpec v;

@@ -32,7 +32,7 @@ using testsupport::SceneFixture;
 
 constexpr std::int64_t kPeriod = 4LL * 86400000;
 constexpr std::int64_t kFirstPeriodStart = 1'800'000'000'000;
-constexpr float kAfterClick = 1.0f;
+using testsupport::kAfterClick;
 
 class PeriodPointsScenarioTest : public ::testing::Test {
  protected:

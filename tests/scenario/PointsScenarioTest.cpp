@@ -31,7 +31,7 @@ using shared::Statistic;
 using testsupport::FakeHubConnection;
 using testsupport::SceneFixture;
 
-constexpr float kAfterClick = 1.0f;
+using testsupport::kAfterClick;
 
 class PointsScenarioTest : public ::testing::Test {
  protected:

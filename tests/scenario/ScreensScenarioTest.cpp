@@ -22,8 +22,7 @@ using N = scenes::InterfaceNames;
 using shared::Statistic;
 using testsupport::SceneFixture;
 
-// The interface click locks every canvas for a moment; a player's next tap comes later.
-constexpr float kAfterClick = 1.0f;
+using testsupport::kAfterClick;
 
 class ScreensScenarioTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "wire/HubProtocol.h"
 #include "server/HubError.h"
 #include "server/HubMethods.h"
@@ -23,8 +24,6 @@ using namespace servertest;
 using nlohmann::json;
 using server::ManualClock;
 using server::RatingService;
-
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 
 // A real SQLite file whose commits can be held at the door on purpose, or made to fail.
 class HeldStore final : public server::Store {

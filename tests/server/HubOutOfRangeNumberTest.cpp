@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/Metrics.h"
 #include "server/OperatorApi.h"
 #include "server/QuestionList.h"
@@ -13,9 +14,6 @@ using namespace servertest;
 using nlohmann::json;
 using server::ManualClock;
 
-constexpr int64_t kHour = 3600LL * 1000;
-constexpr int64_t kDay = 24 * kHour;
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 constexpr const char* kToken = "Bearer console-token";
 
 class OperatorApiTest : public ::testing::Test {

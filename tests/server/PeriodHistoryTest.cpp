@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/AdminCommand.h"
 #include "server/PeriodHistory.h"
 #include "server/RatingServer.h"
@@ -17,10 +18,6 @@ namespace {
 using namespace servertest;
 using server::ManualClock;
 using server::RatingService;
-
-constexpr int64_t kHour = 3600LL * 1000;
-constexpr int64_t kDay = 24 * kHour;
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 
 class PeriodHistoryTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/AdminCommand.h"
 #include "server/DatabaseLock.h"
 #include "server/PlayersFile.h"
@@ -18,12 +19,6 @@ using server::PlayerRecord;
 using server::SqliteStore;
 
 constexpr const char* kHeader = R"({"format":"zumi-players","version":1})";
-
-// Compares every field the store keeps.
-auto Fields(const PlayerRecord& p) {
-  return std::tie(p.id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
-                  p.adDay, p.adCredits, p.createdAtMs, p.credits);
-}
 
 class PlayersFileTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/PlayersFile.h"
 #include "server/SqliteStore.h"
 #include "server/pg/PostgresStore.h"
@@ -23,11 +24,6 @@ std::string ReadAll(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-auto Fields(const PlayerRecord& p) {
-  return std::tie(p.id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
-                  p.adDay, p.adCredits, p.createdAtMs, p.credits);
 }
 
 class PostgresServerProcessTest : public ::testing::Test {

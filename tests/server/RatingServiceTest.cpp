@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "wire/PayloadCipher.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"
@@ -12,10 +13,6 @@ using namespace servertest;
 using server::HubError;
 using server::ManualClock;
 using server::RatingService;
-
-constexpr int64_t kHour = 3600LL * 1000;
-constexpr int64_t kDay = 24 * kHour;
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 
 class RatingServiceTest : public ::testing::Test {
  protected:

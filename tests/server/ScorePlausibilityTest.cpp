@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"
 #include "server/ScorePlausibility.h"
@@ -16,10 +17,6 @@ using server::HubError;
 using server::ManualClock;
 using server::RatingService;
 using server::ScorePlausibility;
-
-constexpr int64_t kSecond = 1000;
-constexpr int64_t kDay = 24 * 3600 * kSecond;
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 
 TEST(ScorePlausibilityTest, ARunEarnsAtMostOneQuickQuestionPerStretchOfTrack) {
   server::Settings settings;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
+#include "tests/server/SharedTestValues.h"
 #include "server/RatingService.h"
 #include "server/SqliteStore.h"
 
@@ -13,9 +14,6 @@ namespace {
 using namespace servertest;
 using server::ManualClock;
 using server::RatingService;
-
-constexpr int64_t kDay = 24LL * 3600 * 1000;
-constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
 
 // Ends a period only once, whichever node asks: a second end of the same period is refused.
 class OnceOnlyRollover final : public server::Store {

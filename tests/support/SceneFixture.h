@@ -44,6 +44,9 @@ class UIController;
 
 namespace testsupport {
 
+// After a tap the game holds taps for a second (the click lock): the wait before the next one.
+inline constexpr float kAfterClick = 1.0f;
+
 class SceneFixture {
  public:
   static constexpr float kFrame = 1.0f / 60.0f;
