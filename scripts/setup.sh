@@ -21,6 +21,8 @@ packages=(
   clang-16 libclang-rt-16-dev llvm-16
   # the style check (scripts/check-style.sh): the formatter and the linter of the same clang
   clang-format-16 clang-tidy-16
+  # the unity batches' name check (scripts/check-unity.py)
+  python3 universal-ctags
   # the server's PostgreSQL store: libpq for zumi-server, the server itself only for the tests,
   # which start their own in a temporary folder (the Debian package's cluster service is not used)
   postgresql libpq-dev

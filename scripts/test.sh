@@ -14,6 +14,8 @@ jobs="$(nproc)"
 run_config() {
   local dir="$1" ctest_args="$2"; shift 2
   cmake -S . -B "$dir" -G Ninja -DZUMI_WERROR=ON "$@" >/dev/null
+  # A unity batch is one unit: no two of its files may define the same name.
+  python3 scripts/check-unity.py "$dir"
   cmake --build "$dir" -j "$jobs"
   # shellcheck disable=SC2086
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 $ctest_args)

@@ -11,7 +11,7 @@ std::vector<double> CallBounds() {
   return {0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5};
 }
 
-std::string Number(double value) {
+std::string MetricNumber(double value) {
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
@@ -58,7 +58,7 @@ class Writer {
       text_ += '}';
     }
     text_ += ' ';
-    text_ += Number(value);
+    text_ += MetricNumber(value);
     text_ += '\n';
   }
   // `labels` without the bucket's own "le".
