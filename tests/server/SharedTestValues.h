@@ -1,6 +1,6 @@
 #pragma once
-// Values that many server tests share: the tournament's clock, the hub's handshake and the
-// fields of a stored player.
+// Values that many server tests share: the tournament's clock and the fields of a stored
+// player.
 #include <cstdint>
 #include <tuple>
 
@@ -12,8 +12,6 @@ inline constexpr int64_t kSecond = 1000;
 inline constexpr int64_t kHour = 3600 * kSecond;
 inline constexpr int64_t kDay = 24 * kHour;
 inline constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
-
-inline constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
 
 // Every field the store keeps, to compare two players.
 inline auto Fields(const server::PlayerRecord& p) {
