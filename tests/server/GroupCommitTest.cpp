@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "wire/HubProtocol.h"
 #include "server/HubError.h"
 #include "server/HubMethods.h"

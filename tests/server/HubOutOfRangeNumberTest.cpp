@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 
 namespace {
 

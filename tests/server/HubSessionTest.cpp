@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/HubMethods.h"
 #include "server/HubSession.h"
 #include "server/RatingService.h"

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "wire/PayloadCipher.h"
 #include "server/RatingServer.h"
 #include "server/RatingService.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/Metrics.h"
 #include "server/OperatorApi.h"
 #include "server/QuestionList.h"

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/AdminCommand.h"
 #include "server/PeriodHistory.h"
 #include "server/RatingServer.h"

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/AdminCommand.h"
 #include "server/DatabaseLock.h"
 #include "server/PlayersFile.h"

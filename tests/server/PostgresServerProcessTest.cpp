@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/PlayersFile.h"
 #include "server/SqliteStore.h"
 #include "server/pg/PostgresStore.h"

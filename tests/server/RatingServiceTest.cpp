@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "wire/PayloadCipher.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"

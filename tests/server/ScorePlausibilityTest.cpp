@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"
 #include "server/ScorePlausibility.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "server/PlayerText.h"
 #include "server/RatingServer.h"
 #include "server/Settings.h"
+#include "server/Store.h"
 #include "wire/BlockingHubClient.h"
 #include "wire/BlockingWebSocket.h"
 #include "wire/Url.h"
@@ -64,6 +66,18 @@ using wire::BlockingWebSocket;
 
 // The handshake request as a client writes it, for sockets driven by hand.
 inline constexpr const char* kHandshake = "{\"protocol\":\"json\",\"version\":1}\x1e";
+
+// The tournament's clock in the rules tests: milliseconds, from a Monday's midnight.
+inline constexpr int64_t kSecond = 1000;
+inline constexpr int64_t kHour = 3600 * kSecond;
+inline constexpr int64_t kDay = 24 * kHour;
+inline constexpr int64_t kStart = 1'736'121'600'000;  // 2025-01-06T00:00:00Z
+
+// Every field the store keeps, to compare two players.
+inline auto Fields(const server::PlayerRecord& p) {
+  return std::tie(p.id, p.guid, p.name, p.score, p.scoredAtMs, p.attempts, p.attemptsStampMs, p.adAttempts,
+                  p.adDay, p.adCredits, p.createdAtMs, p.credits);
+}
 // The one record a hub message holds; a test failure (and null) when no message came or it does
 // not end with the record separator.
 nlohmann::json Record(const std::optional<std::string>& message);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
-#include "tests/server/SharedTestValues.h"
 #include "server/RatingService.h"
 #include "server/SqliteStore.h"
 
