@@ -76,7 +76,7 @@ std::vector<std::pair<int, ViewSpec>> GroupOf(std::uint32_t seed, int firstIndex
 class DetectorTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
-  const ReferenceImage print = Print();
+  const ReferenceImage& print = Print();
   const SyntheticView views(print.picture);
   ImageDetector detector({print});
   const auto group = GroupOf(20261225, 0, kViews, GetParam());
@@ -111,7 +111,7 @@ TEST_P(DetectorTest, FindsThePrintAtEveryTiltSizeAndLight) {
 }
 
 TEST_P(DetectorTest, NeverSeesThePrintInFramesWithoutIt) {
-  const ReferenceImage print = Print();
+  const ReferenceImage& print = Print();
   const SyntheticView views(print.picture);
   ImageDetector detector({print});
   const auto group = GroupOf(7, 50000, kEmptyFrames, GetParam());
