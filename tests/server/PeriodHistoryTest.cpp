@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "RatingServiceFixture.h"
 #include "ServerTestSupport.h"
 #include "server/AdminCommand.h"
 #include "server/PeriodHistory.h"
@@ -18,20 +19,9 @@ using namespace servertest;
 using server::ManualClock;
 using server::RatingService;
 
-class PeriodHistoryTest : public ::testing::Test {
+class PeriodHistoryTest : public RatingServiceFixture {
  protected:
-  PeriodHistoryTest() : clock(std::make_shared<ManualClock>(kStart + kHour)) {
-    settings = TestSettings(dir);
-    settings.tournamentStartMs = kStart;
-    settings.periodMs = 7 * kDay;
-    Open();
-  }
-
-  void Open() {
-    rating.reset();
-    rating = std::make_unique<RatingService>(
-        settings, std::make_unique<server::SqliteStore>(settings.databasePath), clock);
-  }
+  PeriodHistoryTest() : RatingServiceFixture(kStart + kHour) {}
 
   void Scored(const std::string& guid, int64_t score) {
     rating->Registration(server::ParsePlayerText(R"({"guid":")" + guid + R"(","Name":"Name of )" + guid +
@@ -46,11 +36,6 @@ class PeriodHistoryTest : public ::testing::Test {
     Open();
     return out.str();
   }
-
-  TempFolder dir;
-  server::Settings settings;
-  std::shared_ptr<ManualClock> clock;
-  std::unique_ptr<RatingService> rating;
 };
 
 TEST_F(PeriodHistoryTest, APeriodsEndKeepsItsFinalTopTenAndWinnerThroughARestart) {

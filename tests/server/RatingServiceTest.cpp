@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RatingServiceFixture.h"
 #include "ServerTestSupport.h"
 #include "wire/PayloadCipher.h"
 #include "server/HubError.h"
@@ -13,31 +14,15 @@ using server::HubError;
 using server::ManualClock;
 using server::RatingService;
 
-class RatingServiceTest : public ::testing::Test {
+class RatingServiceTest : public RatingServiceFixture {
  protected:
-  RatingServiceTest() : clock(std::make_shared<ManualClock>(kStart + kHour)) {
-    settings = TestSettings(dir);
-    settings.tournamentStartMs = kStart;
-    settings.periodMs = 7 * kDay;
-    Open();
-  }
-
-  void Open() {
-    rating.reset();
-    rating = std::make_unique<RatingService>(
-        settings, std::make_unique<server::SqliteStore>(settings.databasePath), clock);
-  }
+  RatingServiceTest() : RatingServiceFixture(kStart + kHour) {}
 
   // Registers a player and gives it a score through a checked "SetScore".
   void Scored(const std::string& guid, int64_t score) {
     rating->Registration(Player(guid));
     if (score > 0) rating->SetScore(Player(guid, static_cast<double>(score)), CheckValue(score));
   }
-
-  TempFolder dir;
-  server::Settings settings;
-  std::shared_ptr<ManualClock> clock;
-  std::unique_ptr<RatingService> rating;
 };
 
 TEST_F(RatingServiceTest, RegistersAPlayerOnceAndKnowsItAfterwards) {

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "RatingServiceFixture.h"
 #include "ServerTestSupport.h"
 #include "server/HubError.h"
 #include "server/RatingService.h"
@@ -47,20 +48,10 @@ TEST(ScorePlausibilityTest, ARunEarnsAtMostOneQuickQuestionPerStretchOfTrack) {
   EXPECT_EQ(ScorePlausibility(settings).MostForRun(600, 106), 137);
 }
 
-class PlausibleScoresTest : public ::testing::Test {
+class PlausibleScoresTest : public RatingServiceFixture {
  protected:
-  PlausibleScoresTest() : clock(std::make_shared<ManualClock>(kStart + kDay)) {
-    settings = TestSettings(dir);
-    settings.plausibilityEnabled = true;
-    settings.tournamentStartMs = kStart;
-    settings.periodMs = 7 * kDay;
-    Open();
-  }
-  void Open() {
-    rating.reset();
-    rating = std::make_unique<RatingService>(
-        settings, std::make_unique<server::SqliteStore>(settings.databasePath), clock);
-  }
+  PlausibleScoresTest()
+      : RatingServiceFixture(kStart + kDay, [](server::Settings& s) { s.plausibilityEnabled = true; }) {}
   bool Takes(const std::string& guid, int64_t total) {
     try {
       rating->SetScore(Player(guid, static_cast<double>(total)), CheckValue(total));
@@ -70,11 +61,6 @@ class PlausibleScoresTest : public ::testing::Test {
       return false;
     }
   }
-
-  TempFolder dir;
-  server::Settings settings;
-  std::shared_ptr<ManualClock> clock;
-  std::unique_ptr<RatingService> rating;
 };
 
 TEST_F(PlausibleScoresTest, CraftedScoresAreRefusedAndCounted) {
