@@ -1,7 +1,6 @@
 #include "RatingServiceFixture.h"
 
 #include "server/SqliteStore.h"
-#include "tests/server/SharedTestValues.h"
 
 namespace servertest {
 
