@@ -1,12 +1,34 @@
 #pragma once
-// The accepting side as a template over the stream, generated once for each stream type:
-// AcceptedConnectionPlain.cpp and AcceptedConnectionTls.cpp include it.
+// The accepting side as templates over the stream, generated once for each stream type:
+// AcceptedConnectionPlain.cpp, AcceptedConnectionTls.cpp and AcceptedConnectionTlsWebSocket.cpp
+// include it.
 #include "wire/AcceptedConnection.h"
 #include "wire/BeastTransport.ipp"
 
 namespace wire::transport::detail {
 
-template <class Stream, class Ws>
+using IncomingMessage = http::request<http::string_body>;
+
+// The WebSocket accept of `request` over `stream`, the channel over it.
+template <class Ws, class Stream>
+asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptOn(Stream stream, IncomingMessage request) {
+  auto ws = std::make_unique<Ws>(std::move(stream));
+  try {
+    co_await ws->async_accept(request, use_awaitable);
+  } catch (const boost::system::system_error& error) {
+    Fail("Could not accept the WebSocket", error.code());
+  }
+  co_return MakeChannel(std::move(ws), "client");
+}
+
+// One per stream type: the plain one in AcceptedConnectionPlain.cpp, the TLS one in a unit of
+// its own (AcceptedConnectionTlsWebSocket.cpp), the largest piece of the accepting side.
+asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(tcp::socket stream,
+                                                                   IncomingMessage request);
+asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(SocketTlsStream stream,
+                                                                   IncomingMessage request);
+
+template <class Stream>
 class Accepted final : public AcceptedConnection {
  public:
   explicit Accepted(Stream stream) : stream_(std::move(stream)) {}
@@ -41,19 +63,13 @@ class Accepted final : public AcceptedConnection {
   }
 
   asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket() override {
-    auto ws = std::make_unique<Ws>(std::move(stream_));
-    try {
-      co_await ws->async_accept(request_, use_awaitable);
-    } catch (const boost::system::system_error& error) {
-      Fail("Could not accept the WebSocket", error.code());
-    }
-    co_return MakeChannel(std::move(ws), "client");
+    return detail::AcceptWebSocket(std::move(stream_), std::move(request_));
   }
 
  private:
   Stream stream_;
   beast::flat_buffer buffer_;
-  http::request<http::string_body> request_;
+  IncomingMessage request_;
 };
 
 }  // namespace wire::transport::detail

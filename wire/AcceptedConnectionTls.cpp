@@ -1,4 +1,5 @@
-// The accepting side over TLS: the server's handshake, then requests and the wss:// accept.
+// The accepting side over TLS: the server's handshake, requests and answers (the wss:// accept
+// is in AcceptedConnectionTlsWebSocket.cpp).
 #include "wire/AcceptedConnection.ipp"
 
 namespace wire::transport {
@@ -11,7 +12,7 @@ asio::awaitable<std::unique_ptr<AcceptedConnection>> AcceptHttps(tcp::socket soc
   } catch (const boost::system::system_error& error) {
     detail::Fail("TLS handshake with a client failed", error.code());
   }
-  co_return std::make_unique<detail::Accepted<SocketTlsStream, TlsWebSocket>>(std::move(stream));
+  co_return std::make_unique<detail::Accepted<SocketTlsStream>>(std::move(stream));
 }
 
 }  // namespace wire::transport
