@@ -25,8 +25,7 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptOn(Stream stream, Incom
 // its own (AcceptedConnectionTlsWebSocket.cpp), the largest piece of the accepting side.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(tcp::socket stream,
                                                                    IncomingMessage request);
-asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(SocketTlsStream stream,
-                                                                   IncomingMessage request);
+asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(TlsStream stream, IncomingMessage request);
 
 template <class Stream>
 class Accepted final : public AcceptedConnection {

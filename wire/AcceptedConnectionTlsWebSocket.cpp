@@ -3,7 +3,7 @@
 
 namespace wire::transport {
 
-asio::awaitable<std::unique_ptr<WebSocketChannel>> detail::AcceptWebSocket(SocketTlsStream stream,
+asio::awaitable<std::unique_ptr<WebSocketChannel>> detail::AcceptWebSocket(TlsStream stream,
                                                                            IncomingMessage request) {
   return AcceptOn<TlsWebSocket>(std::move(stream), std::move(request));
 }

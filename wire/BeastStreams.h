@@ -17,24 +17,24 @@ namespace wire::transport {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-// The HTTP exchange: the TCP stream's deadline bounds the whole exchange.
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+// Every stream sits on the bare socket: the WebSockets keep their own time (Beast's WebSocket
+// timeouts), and a connection's steps before them keep theirs with a Deadline (BeastTransport.ipp).
+// Beast's TCP stream would add the code of its clock to every read and write. No side of the hub
+// offers permessage-deflate, so the WebSockets are built without it: its code would only be
+// generated (and compiled) for nothing.
+using PlainStream = tcp::socket;
+using TlsStream = beast::ssl_stream<tcp::socket>;
+using PlainWebSocket = websocket::stream<PlainStream, false>;
+using TlsWebSocket = websocket::stream<TlsStream, false>;
 
-// The WebSockets keep their own time (Beast's WebSocket timeouts), so they sit on the bare
-// socket: a TCP stream's clock under them would only add its code to every read and write. No
-// side of the hub offers permessage-deflate, so they are built without it: its code would only
-// be generated (and compiled) for nothing.
-using SocketTlsStream = beast::ssl_stream<tcp::socket>;
-using PlainWebSocket = websocket::stream<tcp::socket, false>;
-using TlsWebSocket = websocket::stream<SocketTlsStream, false>;
+class Deadline;
 
-// Resolves and connects `stream` to the URL's host within `timeout`.
-asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
+// Resolves the URL's host and connects `socket` to it, by `deadline`.
+asio::awaitable<void> Connect(PlainStream& socket, const Url& url, const Deadline& deadline,
                               Canceller& canceller);
 // The same, then the TLS handshake with SNI and (when verifying) host name checks.
-asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
-                              std::chrono::milliseconds timeout, Canceller& canceller);
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, const Deadline& deadline,
+                              Canceller& canceller);
 
 // The channel over a WebSocket whose handshake is done: upgraded here (the other side is the
 // "server"), or accepted (then it is the "client"). Each stream type's channel is made in a

@@ -5,6 +5,7 @@
 // type's code is generated in a unit of its own and they compile in parallel.
 #include "wire/BeastStreams.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 #include <openssl/ssl.h>
@@ -30,6 +31,55 @@ inline void CloseSocket(tcp::socket& socket) {
   socket.close(ignored);
 }
 
+}  // namespace wire::transport::detail
+
+namespace wire::transport {
+
+// The time a connection's steps share (connect, TLS handshake, one HTTP exchange): closes the
+// socket when it passes, unless the Deadline goes out of scope first; the steps then fail, and
+// Cause() says they timed out.
+class Deadline {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Deadline(tcp::socket& socket, Clock::time_point at)
+      : timer_(socket.get_executor()), state_(std::make_shared<State>()) {
+    timer_.expires_at(at);
+    timer_.async_wait([&socket, state = state_](const boost::system::error_code& error) {
+      if (!error && state->armed) {
+        state->expired = true;
+        detail::CloseSocket(socket);
+      }
+    });
+  }
+  Deadline(tcp::socket& socket, std::chrono::milliseconds timeout)
+      : Deadline(socket, Clock::now() + timeout) {}
+  ~Deadline() {
+    state_->armed = false;
+    timer_.cancel();
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+
+  bool Expired() const { return state_->expired; }
+  // What a failed step reports: a timeout once the deadline struck, else its own error.
+  boost::system::error_code Cause(const boost::system::error_code& error) const {
+    return Expired() ? boost::system::error_code(beast::error::timeout) : error;
+  }
+
+ private:
+  struct State {
+    bool armed = true;
+    bool expired = false;
+  };
+  asio::steady_timer timer_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace wire::transport
+
+namespace wire::transport::detail {
+
 // SNI (for a host name) and, when verifying, the host name check, before a client's handshake.
 template <class Stream>
 void PrepareClientTls(Stream& stream, const Url& url, bool verify) {
@@ -53,7 +103,8 @@ void ApplyHeaders(http::request<Body>& message,
 }
 
 template <class Stream>
-asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std::size_t bodyLimit) {
+asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std::size_t bodyLimit,
+                                     const Deadline& deadline) {
   http::request<http::string_body> message{request.verb, request.url.Target(), 11};
   message.set(http::field::host, request.url.HostHeader());
   message.set(http::field::user_agent, "Zumi");
@@ -64,7 +115,7 @@ asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std
   try {
     co_await http::async_write(stream, message, use_awaitable);
   } catch (const boost::system::system_error& error) {
-    Fail("Could not send the request to " + Where(request.url), error.code());
+    Fail("Could not send the request to " + Where(request.url), deadline.Cause(error.code()));
   }
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
@@ -72,7 +123,7 @@ asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std
   try {
     co_await http::async_read(stream, buffer, parser, use_awaitable);
   } catch (const boost::system::system_error& error) {
-    Fail("No answer from " + Where(request.url), error.code());
+    Fail("No answer from " + Where(request.url), deadline.Cause(error.code()));
   }
   co_return parser.release();
 }

@@ -28,23 +28,26 @@ asio::awaitable<tcp::resolver::results_type> Resolve(const Url& url, Canceller& 
 
 }  // namespace
 
-asio::awaitable<void> Connect(PlainStream& stream, const Url& url, std::chrono::milliseconds timeout,
+asio::awaitable<void> Connect(PlainStream& socket, const Url& url, const Deadline& deadline,
                               Canceller& canceller) {
-  stream.expires_after(timeout);
   const auto endpoints = co_await Resolve(url, canceller);
   ThrowIfCancelled(canceller);
-  canceller.OnCancel([&stream] { stream.close(); });
+  canceller.OnCancel([&socket] { CloseSocket(socket); });
+  // Each address is tried in turn (the socket opened anew for each) until the time is up.
+  const auto inTime = [&deadline, &canceller](const boost::system::error_code&, const tcp::endpoint&) {
+    return !deadline.Expired() && !canceller.Cancelled();
+  };
   try {
-    co_await stream.async_connect(endpoints, use_awaitable);
+    co_await asio::async_connect(socket, endpoints, inTime, use_awaitable);
   } catch (const boost::system::system_error& error) {
     canceller.Clear();
     ThrowIfCancelled(canceller);
-    Fail("Could not connect to " + Where(url), error.code());
+    Fail("Could not connect to " + Where(url), deadline.Cause(error.code()));
   }
   canceller.Clear();
   // Hub calls are small messages that wait for their answer: send each at once.
   boost::system::error_code ignored;
-  stream.socket().set_option(tcp::no_delay(true), ignored);
+  socket.set_option(tcp::no_delay(true), ignored);
 }
 
 asio::awaitable<std::unique_ptr<WebSocketChannel>> UpgradeWebSocket(
@@ -58,24 +61,25 @@ namespace detail {
 
 asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::milliseconds timeout,
                                         std::size_t bodyLimit, Canceller& canceller) {
-  PlainStream stream(co_await asio::this_coro::executor);
-  co_await Connect(stream, request.url, timeout, canceller);
-  canceller.OnCancel([&stream] { stream.close(); });
-  auto response = co_await ExchangeOn(stream, request, bodyLimit);
+  PlainStream socket(co_await asio::this_coro::executor);
+  const Deadline deadline(socket, timeout);  // the whole exchange
+  co_await Connect(socket, request.url, deadline, canceller);
+  canceller.OnCancel([&socket] { CloseSocket(socket); });
+  auto response = co_await ExchangeOn(socket, request, bodyLimit, deadline);
   canceller.Clear();
   boost::system::error_code ignored;
-  stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  socket.shutdown(tcp::socket::shutdown_both, ignored);
   co_return response;
 }
 
 asio::awaitable<std::unique_ptr<WebSocketChannel>> OpenPlainWebSocket(
     const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
     std::chrono::milliseconds timeout, std::size_t messageLimit, Canceller& canceller) {
-  PlainStream stream(co_await asio::this_coro::executor);
-  co_await Connect(stream, url, timeout, canceller);
-  // The WebSocket takes the bare socket: it keeps its own time.
-  stream.expires_never();
-  auto ws = std::make_unique<PlainWebSocket>(stream.release_socket());
+  auto ws = std::make_unique<PlainWebSocket>(co_await asio::this_coro::executor);
+  {
+    const Deadline deadline(ws->next_layer(), timeout);  // the connection; the upgrade keeps its own
+    co_await Connect(ws->next_layer(), url, deadline, canceller);
+  }
   co_return co_await Upgrade(std::move(ws), url, headers, timeout, messageLimit, canceller);
 }
 

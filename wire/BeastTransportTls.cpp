@@ -1,5 +1,5 @@
-// BeastTransport over TLS: the handshake and one HTTPS exchange (the wss://
-// socket is in BeastTransportTlsWebSocket.cpp, the largest piece on its own).
+// BeastTransport over TLS: the handshake and one HTTPS exchange (the wss:// upgrade is in
+// BeastTransportTlsWebSocket.cpp, the largest piece on its own).
 #include "wire/BeastTransport.ipp"
 
 #include <boost/asio/this_coro.hpp>
@@ -12,18 +12,19 @@ using namespace detail;
 
 }  // namespace
 
-asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify,
-                              std::chrono::milliseconds timeout, Canceller& canceller) {
-  co_await Connect(beast::get_lowest_layer(stream), url, timeout, canceller);
+asio::awaitable<void> Connect(TlsStream& stream, const Url& url, bool verify, const Deadline& deadline,
+                              Canceller& canceller) {
+  tcp::socket& socket = beast::get_lowest_layer(stream);
+  co_await Connect(socket, url, deadline, canceller);
   PrepareClientTls(stream, url, verify);
   ThrowIfCancelled(canceller);
-  canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
+  canceller.OnCancel([&socket] { CloseSocket(socket); });
   try {
     co_await stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
   } catch (const boost::system::system_error& error) {
     canceller.Clear();
     ThrowIfCancelled(canceller);
-    Fail("TLS handshake with " + Where(url) + " failed", error.code());
+    Fail("TLS handshake with " + Where(url) + " failed", deadline.Cause(error.code()));
   }
   canceller.Clear();
 }
@@ -35,12 +36,14 @@ asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& requ
                                       Canceller& canceller) {
   // The context is made here, on the I/O thread that runs the exchange.
   TlsStream stream(co_await asio::this_coro::executor, tls.Get());
-  co_await Connect(stream, request.url, tls.verify(), timeout, canceller);
-  canceller.OnCancel([&stream] { beast::get_lowest_layer(stream).close(); });
-  auto response = co_await ExchangeOn(stream, request, bodyLimit);
+  tcp::socket& socket = beast::get_lowest_layer(stream);
+  const Deadline deadline(socket, timeout);  // the whole exchange
+  co_await Connect(stream, request.url, tls.verify(), deadline, canceller);
+  canceller.OnCancel([&socket] { CloseSocket(socket); });
+  auto response = co_await ExchangeOn(stream, request, bodyLimit, deadline);
   canceller.Clear();
   // The answer is complete; a TLS close-notify would only cost a round trip.
-  beast::get_lowest_layer(stream).close();
+  CloseSocket(socket);
   co_return response;
 }
 

@@ -1,5 +1,6 @@
 // wire's Beast client against a listener on 127.0.0.1 that takes the connection and never says a
-// word: every way of opening a WebSocket gives up within its timeout, naming the step that hung.
+// word: every step (the TLS handshake, the WebSocket upgrade, an HTTP answer) gives up within
+// its timeout, naming the step that hung.
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -44,40 +45,50 @@ class SilentListener {
   std::vector<tcp::socket> held_;
 };
 
-// What opening `url` threw ("" when it opened), run on `io` for at most 10 s.
-std::string OpenFailure(asio::io_context& io, const std::string& url, std::chrono::milliseconds timeout) {
-  const auto parsed = wire::ParseUrl(url);
-  EXPECT_TRUE(parsed.has_value()) << url;
-  transport::TlsContextSource tls{{false, {}}};
-  transport::Canceller canceller;
+// What `step` threw ("" when it finished), run on `io` for at most 10 s.
+template <class T>
+std::string Failure(asio::io_context& io, asio::awaitable<T> step) {
   std::optional<std::string> failure;
-  asio::co_spawn(io, transport::OpenWebSocket(tls, *parsed, {}, timeout, 1 << 16, canceller),
-                 [&](const std::exception_ptr& error, const std::unique_ptr<transport::WebSocketChannel>&) {
-                   failure = "";
-                   io.stop();  // the listener would keep it running
-                   if (!error) return;
-                   try {
-                     std::rethrow_exception(error);
-                   } catch (const std::exception& e) {
-                     failure = e.what();
-                   }
-                 });
+  asio::co_spawn(io, std::move(step), [&](const std::exception_ptr& error, const T&) {
+    failure = "";
+    io.stop();  // the listener would keep it running
+    if (!error) return;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
   io.run_for(10s);
   return failure.value_or("still waiting after 10 s");
 }
 
-TEST(BeastTransportTest, AWebSocketToASilentHostGivesUpNamingTheStepThatHung) {
+TEST(BeastTransportTest, EveryStepToASilentHostGivesUpInTimeNamingTheStepThatHung) {
   struct Case {
     const char* scheme;
-    const char* step;
+    const char* failure;  // before ": timed out", WHERE for the host and port
   };
-  for (const Case& c : {Case{"ws", "WebSocket handshake"}, Case{"wss", "TLS handshake"}}) {
+  for (const Case& c :
+       {Case{"ws", "WebSocket handshake with WHERE failed"}, Case{"wss", "TLS handshake with WHERE failed"},
+        Case{"http", "No answer from WHERE"}, Case{"https", "TLS handshake with WHERE failed"}}) {
     asio::io_context io;
     const SilentListener listener(io);
     const std::string where = "127.0.0.1:" + std::to_string(listener.Port());
-    EXPECT_EQ(OpenFailure(io, std::string(c.scheme) + "://" + where + "/hello", 200ms),
-              std::string(c.step) + " with " + where + " failed: timed out")
-        << c.scheme;
+    const auto url = wire::ParseUrl(std::string(c.scheme) + "://" + where + "/hello");
+    ASSERT_TRUE(url.has_value());
+    transport::TlsContextSource tls{{false, {}}};
+    transport::Canceller canceller;
+    std::string failure;
+    if (c.scheme[0] == 'w') {
+      failure = Failure(io, transport::OpenWebSocket(tls, *url, {}, 200ms, 1 << 16, canceller));
+    } else {
+      transport::Request request;
+      request.url = *url;
+      failure = Failure(io, transport::Exchange(tls, request, 200ms, 1 << 16, canceller));
+    }
+    std::string expected = c.failure;
+    expected.replace(expected.find("WHERE"), 5, where);
+    EXPECT_EQ(failure, expected + ": timed out") << c.scheme;
   }
 }
 
