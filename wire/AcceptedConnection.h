@@ -2,7 +2,7 @@
 // The accepting side of wire's Beast plumbing, for a small scripted server (the network tests'
 // peer): one accepted connection, plain or TLS, that reads HTTP requests, answers them and
 // accepts a WebSocket upgrade. A light header: Asio's socket only, none of Beast; the code is
-// generated in wire (AcceptedConnectionPlain.cpp, AcceptedConnectionTls.cpp).
+// generated in wire (BeastTransportAcceptPlain.cpp, BeastTransportAcceptTls.cpp).
 #include <utility>
 
 #include <memory>

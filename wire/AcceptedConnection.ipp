@@ -1,6 +1,6 @@
 #pragma once
 // The accepting side as templates over the stream, generated once for each stream type:
-// AcceptedConnectionPlain.cpp, AcceptedConnectionTls.cpp and AcceptedConnectionTlsWebSocket.cpp
+// BeastTransportAcceptPlain.cpp, BeastTransportAcceptTls.cpp and BeastTransportAcceptTlsWebSocket.cpp
 // include it.
 #include "wire/AcceptedConnection.h"
 #include "wire/BeastTransport.ipp"
@@ -21,8 +21,8 @@ asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptOn(Stream stream, Incom
   co_return MakeChannel(std::move(ws), "client");
 }
 
-// One per stream type: the plain one in AcceptedConnectionPlain.cpp, the TLS one in a unit of
-// its own (AcceptedConnectionTlsWebSocket.cpp), the largest piece of the accepting side.
+// One per stream type: the plain one in BeastTransportAcceptPlain.cpp, the TLS one in a unit of
+// its own (BeastTransportAcceptTlsWebSocket.cpp), the largest piece of the accepting side.
 asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(tcp::socket stream,
                                                                    IncomingMessage request);
 asio::awaitable<std::unique_ptr<WebSocketChannel>> AcceptWebSocket(TlsStream stream, IncomingMessage request);

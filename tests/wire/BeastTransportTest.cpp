@@ -78,9 +78,11 @@ TEST(BeastTransportTest, EveryStepToASilentHostGivesUpInTimeNamingTheStepThatHun
     ASSERT_TRUE(url.has_value());
     transport::TlsContextSource tls{{false, {}}};
     transport::Canceller canceller;
+    // Named: the steps take them by reference and run after this statement.
+    const std::vector<std::pair<std::string, std::string>> noHeaders;
     std::string failure;
     if (c.scheme[0] == 'w') {
-      failure = Failure(io, transport::OpenWebSocket(tls, *url, {}, 200ms, 1 << 16, canceller));
+      failure = Failure(io, transport::OpenWebSocket(tls, *url, noHeaders, 200ms, 1 << 16, canceller));
     } else {
       transport::Request request;
       request.url = *url;

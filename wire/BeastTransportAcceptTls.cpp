@@ -1,5 +1,5 @@
 // The accepting side over TLS: the server's handshake, requests and answers (the wss:// accept
-// is in AcceptedConnectionTlsWebSocket.cpp).
+// is in BeastTransportAcceptTlsWebSocket.cpp).
 #include "wire/AcceptedConnection.ipp"
 
 namespace wire::transport {
