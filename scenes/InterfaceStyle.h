@@ -365,4 +365,26 @@ struct ConnectionStyle : InterfaceStyle {
   static constexpr BoxStyle Marker{{984, 186, 44, 44}, Bad};
 };
 
+// The showcase's guide (ShowcaseMenuLayout): the "?" that shows with the drawer, the
+// Ravadevo's instructions it opens, and the loading screen on the way there.
+struct ShowcaseGuideStyle : InterfaceStyle {
+  static constexpr int CanvasOrder = 43;
+  // Under the drawer's column, clear of the rating card and its tournament timer; its picture
+  // centred as on the drawer's own buttons.
+  static constexpr BoxStyle Ask{{50, 1140, DrawerButtonWidth, DrawerButtonHeight}, Accent};
+  static constexpr BoxStyle AskIcon{
+      {(DrawerButtonWidth - DrawerIconSide) / 2, (DrawerButtonHeight - DrawerIconSide) / 2, DrawerIconSide,
+       DrawerIconSide},
+      Light};
+  static constexpr BoxStyle Instruct{{60, 260, 960, 1400}, Card};
+  static constexpr LabelStyle InstructTitle{{40, 40, 880, 110}, TitleSize, Accent};
+  static constexpr LabelStyle InstructText{{40, 170, 880, 760}, BodySize, Ink};
+  static constexpr BoxStyle Go{{130, 1050, 700, 180}, Accent};
+  static constexpr TextStyle GoCaption{ButtonSize - 4, Light};
+  static constexpr BoxStyle Close{{830, 20, 110, 110}, CardDark};
+  static constexpr TextStyle CloseIcon{IconSize, Light};
+  static constexpr BoxStyle Loading{FullScreen, Dim};
+  static constexpr LabelStyle LoadingText{{60, 880, 960, 160}, TitleSize, Light};
+};
+
 }  // namespace scenes

@@ -29,7 +29,6 @@ namespace scenes {
 using B = ShowcaseBuilder;
 using C = ShowcaseCourses;
 using M = ShowcaseMenuNames;
-using S = InterfaceStyle;
 using engine::GameObject;
 using engine::Vector3;
 
@@ -47,11 +46,6 @@ struct SkyNumbers {
   static constexpr int Laps = 6;
   static constexpr Vector3 Perch1{-6.0f, 3.4f, 4.0f};  // the house's roof
   static constexpr Vector3 Perch2{-5.4f, 3.4f, 4.0f};
-  static constexpr int GuideCanvasOrder = 43;
-  // Beside the drawer's Ravadevo button (the drawer is at x 40, y 210; slot 4).
-  // Under the drawer's column, clear of the rating card and its tournament timer.
-  static constexpr float GuideX = 50.0f;
-  static constexpr float GuideY = 1140.0f;
 };
 
 template <class Follower>
@@ -59,7 +53,7 @@ Follower& SkyBird(GameObject& parent, std::string_view name, Vector3 centre, flo
                   Vector3 perch) {
   std::vector<Vector3> course = C::Ring(centre, rx, rz, SkyNumbers::PointsPerLap, SkyNumbers::Laps);
   course.push_back(perch);
-  GameObject& body = B::Prop(&parent, name, course.front(), {0.6f, 0.6f, 0.6f});
+  GameObject& body = B::Prop(&parent, name, course.front(), RavadevoNumbers::BirdSize);
   body.AddComponent<engine::Animator>(RavadevoLooks::Bird());
   auto& bird = body.AddComponent<Follower>();
   bird.WayPoints = B::Course(parent, std::string(name) + "Point", course);
@@ -122,15 +116,14 @@ void BuildBinder(screens::UIController& ui, ShowcaseMenuLayout& out) {
 }
 
 void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
-  GameObject& canvas = B::CanvasRoot(M::GuideCanvas, SkyNumbers::GuideCanvasOrder);
+  using S = ShowcaseGuideStyle;
+  GameObject& canvas = B::CanvasRoot(M::GuideCanvas, S::CanvasOrder);
   auto& guide = canvas.AddComponent<Scene1>();
   out.Scene1 = &guide;
 
   // The "?" shows with the drawer, as the drawer's own buttons do.
-  engine::Button& ask = B::Button(canvas, M::GuideButton, SkyNumbers::GuideX, SkyNumbers::GuideY,
-                                  S::DrawerButtonWidth, S::DrawerButtonHeight, S::Accent);
-  auto& askIcon = B::Box(ask.gameObject(), "GuideIcon", (S::DrawerButtonWidth - 76) / 2,
-                         (S::DrawerButtonHeight - 76) / 2, 76, 76, S::Light);
+  engine::Button& ask = B::Button(canvas, M::GuideButton, S::Ask);
+  auto& askIcon = B::Box(ask.gameObject(), "GuideIcon", S::AskIcon);
   askIcon.sprite = "Help";
   GameObject& askObject = ask.gameObject();
   askObject.AddComponent<engine::Animator>(PanelLook());
@@ -144,35 +137,30 @@ void BuildGuide(screens::UIController& ui, ShowcaseMenuLayout& out) {
   }
   guide.StartP = &askObject;
 
-  GameObject& instruct = B::Box(canvas, M::Instruct, 60, 260, 960, 1400, S::Card).gameObject();
+  GameObject& instruct = B::Box(canvas, M::Instruct, S::Instruct).gameObject();
   instruct.GetComponent<engine::Image>()->raycastTarget = true;
   guide.Instruct = &instruct;
-  B::Bilingual(instruct, "RavadevoInstructTitle", 40, 40, 880, 110, S::TitleSize, S::Accent, "РАВАДЕВО",
-               "RAVADEVO");
+  B::Bilingual(instruct, "RavadevoInstructTitle", S::InstructTitle, "РАВАДЕВО", "RAVADEVO");
   B::Bilingual(
-      instruct, "RavadevoInstructText", 40, 170, 880, 760, S::BodySize, S::Ink,
+      instruct, "RavadevoInstructText", S::InstructText,
       "ОЧКИ ВСЕХ ТВОИХ ЗАБЕГОВ ОТКРЫВАЮТ В РАВАДЕВО НОВЫХ БЕГУНОВ:\n\n100 — ЗЕЛЁНЫЙ\n200 — СИНИЙ\n400 — "
       "ЖЁЛТЫЙ\n600 — КРАСНЫЙ\n\nВ AR-РЕЖИМЕ НАВЕДИ КАМЕРУ НА КОРОБКУ ОТ ПИЦЦЫ — И ОНИ ВСТАНУТ НА НЕЁ.",
       "THE POINTS OF ALL YOUR RUNS UNLOCK NEW RUNNERS IN THE RAVADEVO:\n\n100: GREEN\n200: BLUE\n400: "
       "YELLOW\n600: RED\n\nIN AR MODE, AIM THE CAMERA AT THE PIZZA BOX AND THEY STAND ON IT.");
-  engine::Button& go = B::Button(instruct, M::GoButton, 130, 1050, 700, 180, S::Accent);
-  B::Caption(go, "В РАВАДЕВО", "TO THE RAVADEVO", S::ButtonSize - 4, S::Light);
-  go.onClick += [&ui, &guide] {
-    ui.SendEventRavadevo();
-    guide.Scene2();
-  };
-  engine::Button& close = B::Button(instruct, M::CloseButton, 830, 20, 110, 110, S::CardDark);
-  B::Caption(close, "✕", "✕", S::IconSize, S::Light);
-  close.onClick += [&guide] {
+  B::CaptionedButton(instruct, M::GoButton, S::Go, "В РАВАДЕВО", "TO THE RAVADEVO", S::GoCaption).onClick +=
+      [&ui, &guide] {
+        ui.SendEventRavadevo();
+        guide.Scene2();
+      };
+  B::CaptionedButton(instruct, M::CloseButton, S::Close, "✕", "✕", S::CloseIcon).onClick += [&guide] {
     guide.Instruct->SetActive(false);
     guide.StartP->SetActive(true);
   };
   instruct.SetActive(false);
 
-  GameObject& loading = B::Box(canvas, M::LoadScreen, 0, 0, S::Width, S::Height, S::Dim).gameObject();
+  GameObject& loading = B::Box(canvas, M::LoadScreen, S::Loading).gameObject();
   loading.GetComponent<engine::Image>()->raycastTarget = true;  // nothing under it takes taps while loading
-  B::Bilingual(loading, "RavadevoLoadText", 60, 880, 960, 160, S::TitleSize, S::Light, "ЗАГРУЗКА…",
-               "LOADING…");
+  B::Bilingual(loading, "RavadevoLoadText", S::LoadingText, "ЗАГРУЗКА…", "LOADING…");
   guide.LoadScreen = &loading;
   loading.SetActive(false);
 
