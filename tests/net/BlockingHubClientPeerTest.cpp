@@ -18,9 +18,10 @@ using wire::BlockingHubClient;
 wire::Url PeerHub(const LoopbackPeer& peer) { return *wire::ParseUrl(peer.BaseUrl() + "/hub"); }
 
 // The message of what opening a client on `peer` throws; "" when it opens.
-std::string OpenFailure(const LoopbackPeer& peer) {
+std::string OpenFailure(const LoopbackPeer& peer,
+                        std::chrono::milliseconds timeout = wire::kBlockingTimeout) {
   try {
-    BlockingHubClient client(PeerHub(peer), std::chrono::milliseconds(300));
+    BlockingHubClient client(PeerHub(peer), timeout);
   } catch (const wire::transport::TransportError& error) {
     return error.what();
   }
@@ -51,7 +52,8 @@ TEST(BlockingHubClientPeerTest, AHandshakeRefusedOrNeverAnsweredSaysSo) {
   EXPECT_NE(OpenFailure(peer).find("refused the handshake: Handshake was canceled."), std::string::npos)
       << OpenFailure(peer);
   peer.SetHandshakeAnswer(std::nullopt);
-  EXPECT_EQ(OpenFailure(peer), "No handshake answer came within 300 ms.");
+  // Long enough for negotiate and the upgrade under load; the handshake waits all of it.
+  EXPECT_EQ(OpenFailure(peer, std::chrono::seconds(2)), "No handshake answer came within 2000 ms.");
 }
 
 TEST(BlockingHubClientPeerTest, ANegotiateWithoutWebSocketsIsRefusedBeforeAnySocket) {

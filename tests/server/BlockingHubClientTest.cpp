@@ -154,14 +154,15 @@ TEST_F(BlockingHubClientProcessTest, AHubThatStopsAnsweringFailsTheCallInTime) {
   ServerProcess process(Serve());
   const uint16_t port = process.WaitListening();
   ASSERT_NE(port, 0);
-  BlockingHubClient client(HubUrl(port), 300ms);
+  // Long enough that the way in never runs out under load; the stopped call waits all of it.
+  BlockingHubClient client(HubUrl(port), 2s);
   ASSERT_EQ(client.Invoke("GetAccess", json::array())["result"], true);
   ::kill(process.Pid(), SIGSTOP);
   ASSERT_TRUE(Stopped(process.Pid()));
   const Failure failure = FailureOf([&] { client.Invoke("CountUsers", json::array()); });
   ::kill(process.Pid(), SIGCONT);
   EXPECT_TRUE(failure.timedOut);
-  EXPECT_EQ(failure.what, "No completion of CountUsers came within 300 ms.");
+  EXPECT_EQ(failure.what, "No completion of CountUsers came within 2000 ms.");
   EXPECT_TRUE(Has(FailureOf([&] { client.Invoke("GetAccess", json::array()); }).what, "failed before"));
   EXPECT_EQ(BlockingHubClient(HubUrl(port)).Invoke("GetAccess", json::array())["result"], true);
 }
