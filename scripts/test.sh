@@ -34,10 +34,10 @@ if [ "${ZUMI_SKIP_STYLE:-0}" != "1" ]; then
   fi
 fi
 if [ "${ZUMI_SKIP_SANITIZERS:-0}" != "1" ]; then
-  # -O1: the sanitizers' own advice; it compiles as fast as -O0 and the tests run twice as fast.
-  # The package test packs files, the same in every build: the plain build runs it.
+  # The package test packs files, the same in every build: the plain build runs it. (-O0: at -O1
+  # the sanitized units take twice as long to compile as the tests save in running.)
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_config build-asan "-E ^js_package$" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    run_config build-asan "-E ^js_package$" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DZUMI_SANITIZE=ON -DZUMI_BUILD_BENCH=OFF
   # ThreadSanitizer on the code that runs threads of its own: the engine, the network layer and
   # the server, with their tests. GCC's maybe-uninitialized misreads std::optional at -O1.
