@@ -102,9 +102,11 @@ void ApplyHeaders(http::request<Body>& message,
   }
 }
 
+// The request and its answer over a connected stream. The canceller closes the socket until
+// the exchange ends, however it ends (a step that failed leaves no abort behind).
 template <class Stream>
 asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std::size_t bodyLimit,
-                                     const Deadline& deadline) {
+                                     const Deadline& deadline, Canceller& canceller) {
   http::request<http::string_body> message{request.verb, request.url.Target(), 11};
   message.set(http::field::host, request.url.HostHeader());
   message.set(http::field::user_agent, "Zumi");
@@ -112,9 +114,13 @@ asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std
   message.body() = request.body;
   message.prepare_payload();
 
+  tcp::socket& socket = beast::get_lowest_layer(stream);
+  canceller.OnCancel([&socket] { CloseSocket(socket); });
+
   try {
     co_await http::async_write(stream, message, use_awaitable);
   } catch (const boost::system::system_error& error) {
+    canceller.Clear();
     Fail("Could not send the request to " + Where(request.url), deadline.Cause(error.code()));
   }
   beast::flat_buffer buffer;
@@ -123,8 +129,10 @@ asio::awaitable<Response> ExchangeOn(Stream& stream, const Request& request, std
   try {
     co_await http::async_read(stream, buffer, parser, use_awaitable);
   } catch (const boost::system::system_error& error) {
+    canceller.Clear();
     Fail("No answer from " + Where(request.url), deadline.Cause(error.code()));
   }
+  canceller.Clear();
   co_return parser.release();
 }
 

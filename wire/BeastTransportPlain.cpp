@@ -64,9 +64,7 @@ asio::awaitable<Response> ExchangePlain(const Request& request, std::chrono::mil
   PlainStream socket(co_await asio::this_coro::executor);
   const Deadline deadline(socket, timeout);  // the whole exchange
   co_await Connect(socket, request.url, deadline, canceller);
-  canceller.OnCancel([&socket] { CloseSocket(socket); });
-  auto response = co_await ExchangeOn(socket, request, bodyLimit, deadline);
-  canceller.Clear();
+  auto response = co_await ExchangeOn(socket, request, bodyLimit, deadline, canceller);
   boost::system::error_code ignored;
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   co_return response;

@@ -39,9 +39,7 @@ asio::awaitable<Response> ExchangeTls(TlsContextSource& tls, const Request& requ
   tcp::socket& socket = beast::get_lowest_layer(stream);
   const Deadline deadline(socket, timeout);  // the whole exchange
   co_await Connect(stream, request.url, tls.verify(), deadline, canceller);
-  canceller.OnCancel([&socket] { CloseSocket(socket); });
-  auto response = co_await ExchangeOn(stream, request, bodyLimit, deadline);
-  canceller.Clear();
+  auto response = co_await ExchangeOn(stream, request, bodyLimit, deadline, canceller);
   // The answer is complete; a TLS close-notify would only cost a round trip.
   CloseSocket(socket);
   co_return response;

@@ -25,10 +25,11 @@ namespace transport = wire::transport;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// Accepts every connection and keeps it open, silent.
+// Accepts every connection and keeps it open, silent (or, with `hangUp`, closes it at once).
 class SilentListener {
  public:
-  explicit SilentListener(asio::io_context& io) : acceptor_(io, {asio::ip::make_address("127.0.0.1"), 0}) {
+  explicit SilentListener(asio::io_context& io, bool hangUp = false)
+      : acceptor_(io, {asio::ip::make_address("127.0.0.1"), 0}), hangUp_(hangUp) {
     Accept();
   }
   unsigned short Port() const { return acceptor_.local_endpoint().port(); }
@@ -37,11 +38,12 @@ class SilentListener {
   void Accept() {
     acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
       if (error) return;
-      held_.push_back(std::move(socket));
+      if (!hangUp_) held_.push_back(std::move(socket));
       Accept();
     });
   }
   tcp::acceptor acceptor_;
+  bool hangUp_;
   std::vector<tcp::socket> held_;
 };
 
@@ -92,6 +94,22 @@ TEST(BeastTransportTest, EveryStepToASilentHostGivesUpInTimeNamingTheStepThatHun
     expected.replace(expected.find("WHERE"), 5, where);
     EXPECT_EQ(failure, expected + ": timed out") << c.scheme;
   }
+}
+
+// A step that failed leaves no abort behind: cancelling afterwards must not reach the socket
+// of the finished exchange (AddressSanitizer tells when it does).
+TEST(BeastTransportTest, CancellingAfterAFailedExchangeTouchesNothingOfIt) {
+  asio::io_context io;
+  const SilentListener listener(io, true);
+  const std::string where = "127.0.0.1:" + std::to_string(listener.Port());
+  transport::Request request;
+  request.url = *wire::ParseUrl("http://" + where + "/hello");
+  transport::TlsContextSource tls{{false, {}}};
+  transport::Canceller canceller;
+  const std::string failure = Failure(io, transport::Exchange(tls, request, 5s, 1 << 16, canceller));
+  EXPECT_EQ(failure.rfind("No answer from " + where + ": ", 0), 0u) << failure;
+  canceller.Cancel();
+  EXPECT_TRUE(canceller.Cancelled());
 }
 
 }  // namespace
