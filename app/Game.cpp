@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -179,7 +180,12 @@ void Game::OpenCamera() {
   print.picture =
       std::filesystem::exists(file, ec) ? engine::ar::LoadPicture(file) : engine::ar::BoxPrint::Reference();
   engine::Log::Info("AR view: tracking the pizza box in the " + frames->description());
-  tracking_ = std::make_shared<engine::ar::CameraTracker>(std::move(frames), std::vector{std::move(print)});
+  engine::ar::CameraTracker::Settings settings;
+  if (options_.camera.empty()) {
+    settings.fileRate = Speed();  // the clip keeps step with the game's clock
+  }
+  tracking_ =
+      std::make_shared<engine::ar::CameraTracker>(std::move(frames), std::vector{std::move(print)}, settings);
 }
 
 void Game::OpenDisplay() {
@@ -230,6 +236,10 @@ void Game::Capture(const std::filesystem::path& file) {
   }
 }
 
+double Game::Speed() const {
+  return options_.speed.value_or(options_.headless && options_.autoplay > 0 ? 4.0 : 1.0);
+}
+
 int Game::Run() {
   try {
     SetUp();
@@ -237,24 +247,12 @@ int Game::Run() {
     std::cerr << "zumi: " << e.what() << "\n";
     return 1;
   }
-  const double speed = options_.speed.value_or(options_.headless && options_.autoplay > 0 ? 4.0 : 1.0);
+  const double speed = Speed();
   long long frame = 0;
   net::HubConnectionState hubState = net::HubConnectionState::Disconnected;
-  Clock::time_point last = Clock::now();
-  while (true) {
-    const Clock::time_point start = Clock::now();
-    if (stopRequested().load()) {
-      engine::Application::Quit();
-    }
-    if (pump_) {
-      pump_->Poll();
-    }
-    double dt = kFrameSeconds;
-    if (windowed_) {
-      dt = std::chrono::duration<double>(start - last).count();
-      dt = (dt <= 0.0 ? kFrameSeconds : std::min(dt, kLongestFrame)) * speed;
-    }
-    last = start;
+  // One step of the game: the engine's tick, then the autoplayer and the tour on what it left.
+  // True when it is the last one.
+  const auto step = [&](double dt) {
     engine::Engine::Tick(static_cast<float>(dt));
     if (const net::HubConnectionState state = hub_->State(); state != hubState) {
       hubState = state;
@@ -267,9 +265,35 @@ int Game::Run() {
       tour_->Frame();
     }
     ++frame;
-    const bool lastFrame = engine::Application::isQuitRequested() ||
-                           (options_.frames && frame >= *options_.frames) ||
-                           (autoplay_ && autoplay_->finished()) || (tour_ && tour_->finished());
+    return engine::Application::isQuitRequested() || (options_.frames && frame >= *options_.frames) ||
+           (autoplay_ && autoplay_->finished()) || (tour_ && tour_->finished());
+  };
+  Clock::time_point last = Clock::now();
+  while (true) {
+    const Clock::time_point start = Clock::now();
+    if (stopRequested().load()) {
+      engine::Application::Quit();
+    }
+    if (pump_) {
+      pump_->Poll();
+    }
+    // Headless, a step is a 60th of a second, paced below to `speed` times real time. In a window
+    // the picture's wall time times `speed` is played in as many steps as the speed says, each as
+    // long as the wall's frame was: at 10 a frame of the usual length ten times over, not one ten
+    // times as long.
+    int steps = 1;
+    double dt = kFrameSeconds;
+    if (windowed_) {
+      const double wall = std::chrono::duration<double>(start - last).count();
+      steps = std::max(1, static_cast<int>(std::ceil(speed)));
+      dt = (wall <= 0.0 ? kFrameSeconds : std::min(wall, kLongestFrame)) * speed / steps;
+    }
+    last = start;
+    bool lastFrame = false;
+    // A moment to capture ends the picture's steps, so that the picture shows it.
+    for (int i = 0; i < steps && !lastFrame && pendingShots_.empty(); ++i) {
+      lastFrame = step(dt);
+    }
     if (lastFrame && !options_.screenshot.empty() && options_.screenshotAt.empty()) {
       pendingShots_.push_back(options_.screenshot);
     }

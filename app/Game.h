@@ -49,6 +49,7 @@ class Game {
 
  private:
   void SetUp();
+  double Speed() const;  // game seconds per real second
   void OpenDisplay();
   void OpenCamera();
   void Render(bool present);

@@ -121,6 +121,8 @@ void CameraTracker::Work() {
     }
     tracker_.Reset();
     const double fps = frames_->framesPerSecond();
+    // A file's frames come this often on the wall clock; their time stays the file's own.
+    const double wallFps = fps * (settings_.fileRate > 0.0 ? settings_.fileRate : 1.0);
     Clock::time_point start = Clock::now();
     std::uint64_t played = 0;
     bool ended = false;
@@ -149,14 +151,14 @@ void CameraTracker::Work() {
       if (fps > 0.0) {
         // A file at its own pace: not before its time; late (a slow machine), at once,
         // and its clock starts again from there, so no frame is skipped.
-        const auto due =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(played / wallFps));
         const auto now = Clock::now();
         if (now < due) {
           std::this_thread::sleep_until(due);
         } else if (now - due > std::chrono::milliseconds(250)) {
-          start =
-              now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(played / fps));
+          start = now - std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(played / wallFps));
         }
         seconds = played / fps;
         ++played;

@@ -31,6 +31,7 @@ class CameraTracker : public ImageTrackingSource {
   struct Settings {
     FrameTracker::Settings tracking;
     bool loop = true;           // a file starts again at its end
+    double fileRate = 1.0;      // a file plays this many times its own pace (the game's speed)
     float verticalFov = 60.0f;  // degrees the camera sees from top to bottom
     int openCvThreads = 1;      // threads OpenCV may use inside one frame's work
   };

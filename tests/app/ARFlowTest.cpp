@@ -105,8 +105,8 @@ TEST_F(ARFlowTest, UnderXvfbTheBoxIsSearchedFoundLostAndFoundAgainWithTheRunners
   options.extraEnvironment = {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
   const ProcessResult run =
       RunProcess({"xvfb-run", "-a", "-s", "-screen 0 720x1280x24", ZumiExecutable(), "--data-dir",
-                  dataDir.string(), "--camera-file", clip.string(), "--ar-tour", "--screenshot",
-                  prefix.string(), "--screenshot-at", "ar-search,ar-found,ar-lost,ar-again"},
+                  dataDir.string(), "--camera-file", clip.string(), "--ar-tour", "--speed", "4",
+                  "--screenshot", prefix.string(), "--screenshot-at", "ar-search,ar-found,ar-lost,ar-again"},
                  options);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

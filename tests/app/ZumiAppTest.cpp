@@ -99,7 +99,7 @@ class ZumiAppTest : public ::testing::Test {
 };
 
 TEST_F(ZumiAppTest, AutoplayPlaysTwoRunsAgainstItsOwnServer) {
-  const ProcessResult run = Zumi({"--headless", "--autoplay", "2", "--seed", "3", "--speed", "10"}, 240s);
+  const ProcessResult run = Zumi({"--headless", "--autoplay", "2", "--seed", "3", "--speed", "40"}, 240s);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 
@@ -133,7 +133,7 @@ TEST_F(ZumiAppTest, AutoplayPlaysTwoRunsAgainstItsOwnServer) {
 TEST_F(ZumiAppTest, UnderXvfbTheMenuAQuestionAndAResultAreCaptured) {
   ZUMI_SKIP_IF(testsupport::MissingProgram("xvfb-run"));
   const fs::path prefix = dataDir / "shot.png";
-  const ProcessResult run = Zumi({"--autoplay", "1", "--seed", "5", "--speed", "3", "--screenshot",
+  const ProcessResult run = Zumi({"--autoplay", "1", "--seed", "5", "--speed", "20", "--screenshot",
                                   prefix.string(), "--screenshot-at", "menu,question,result"},
                                  240s, true);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

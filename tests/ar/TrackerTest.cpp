@@ -264,6 +264,28 @@ TEST_F(CameraTrackerTest, TheWorkerTracksAFolderAndTheMainThreadSeesItFrameByFra
   EXPECT_EQ(tracker.Picture(), nullptr) << "off: no picture of the last time";
 }
 
+// A file played at the game's speed: every frame still comes, that many times sooner. At its own
+// rate this one lasts 16 s.
+TEST_F(CameraTrackerTest, AFileAtTheGamesSpeedPlaysEveryFrameThatManyTimesSooner) {
+  engine::ar::CameraTracker::Settings settings;
+  settings.loop = false;
+  settings.fileRate = 16.0;
+  engine::ar::CameraTracker tracker(engine::ar::FramesFromFile(folder, 1.0), {Print()}, settings);
+  tracker.SetRunning(true);
+  const auto started = std::chrono::steady_clock::now();
+  bool seen = false;
+  while (!tracker.status().ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+    tracker.BeginFrame();
+    seen = seen || tracker.IsTracked("PizzaBoxTop");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(tracker.status().ended) << tracker.status().error;
+  EXPECT_EQ(tracker.status().frames, 16u);
+  EXPECT_TRUE(seen);
+  EXPECT_LT(seconds, 8.0) << "the file played at its own rate";
+}
+
 TEST_F(CameraTrackerTest, SwitchedOffItReadsNothingAndAFileGoesOnWhereItWas) {
   engine::ar::CameraTracker tracker(engine::ar::FramesFromFile(folder, 30.0), {Print()});
   tracker.SetRunning(true);

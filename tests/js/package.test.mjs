@@ -85,7 +85,7 @@ test("the unpacked server starts with the packaged settings and answers", async 
 });
 
 test("the unpacked game finds its own assets and plays a run", { timeout: 120000 }, () => {
-  const output = execFileSync(join(root, "usr/bin/zumi"), ["--headless", "--autoplay", "1", "--data-dir", join(folder, "player")], {
+  const output = execFileSync(join(root, "usr/bin/zumi"), ["--headless", "--autoplay", "1", "--speed", "40", "--data-dir", join(folder, "player")], {
     encoding: "utf8",
     timeout: 110000,
   });
