@@ -1,6 +1,10 @@
 #include "engine/ar/DemoClip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <future>
+#include <thread>
 
 #include "engine/ar/BoxPrint.h"
 #include "engine/ar/SyntheticView.h"
@@ -8,8 +12,7 @@
 namespace engine::ar {
 
 std::vector<CameraPicture> DemoClip::Frames() {
-  const SyntheticView view(BoxPrint::Reference());
-  std::vector<CameraPicture> frames;
+  std::vector<ViewSpec> specs;
   int frame = 0;
   for (int part = 0; part < 5; ++part) {
     const int count = static_cast<int>(std::lround(kParts[part] * kFps));
@@ -28,9 +31,20 @@ std::vector<CameraPicture> DemoClip::Frames() {
       spec.seed = 7;                                           // one table ...
       spec.noiseSeed = static_cast<std::uint32_t>(frame + 1);  // ... and a sensor's noise, new in every frame
       spec.grey = true;
-      frames.push_back(view.Render(spec).picture);
+      specs.push_back(spec);
     }
   }
+  // Each frame is drawn on its own: a few threads take every n-th.
+  const SyntheticView view(BoxPrint::Reference());
+  std::vector<CameraPicture> frames(specs.size());
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::future<void>> drawn;
+  for (std::size_t t = 0; t < threads; ++t) {
+    drawn.push_back(std::async(std::launch::async, [&, t] {
+      for (std::size_t i = t; i < specs.size(); i += threads) frames[i] = view.Render(specs[i]).picture;
+    }));
+  }
+  for (auto& d : drawn) d.get();
   return frames;
 }
 
