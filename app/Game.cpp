@@ -12,6 +12,7 @@
 #include "analytics/EventFile.h"
 #include "app/ARTour.h"
 #include "app/Autoplay.h"
+#include "app/FramePacer.h"
 #include "app/RatingServerChoice.h"
 #include "app/UrlOpener.h"
 #include "app/VideoPicture.h"
@@ -269,6 +270,7 @@ int Game::Run() {
            (autoplay_ && autoplay_->finished()) || (tour_ && tour_->finished());
   };
   Clock::time_point last = Clock::now();
+  FramePacer pacer(last);
   while (true) {
     const Clock::time_point start = Clock::now();
     if (stopRequested().load()) {
@@ -311,11 +313,8 @@ int Game::Run() {
       break;
     }
     // Pace the loop: a window at its frame rate, headless at `speed` times real time.
-    const double budget = windowed_ ? kFrameSeconds : kFrameSeconds / speed;
-    const auto spent = Clock::now() - start;
-    const auto wait = std::chrono::duration<double>(budget) - spent;
-    if (wait.count() > 0.0005) {
-      std::this_thread::sleep_for(wait);
+    if (const auto until = pacer.After(windowed_ ? kFrameSeconds : kFrameSeconds / speed, Clock::now())) {
+      std::this_thread::sleep_until(*until);
     }
   }
   if (autoplay_ && !autoplay_->succeeded()) {
