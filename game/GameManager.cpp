@@ -255,21 +255,10 @@ engine::Task<void> GameManager::StartGameFlow() {
   }
   // The screens have already left the menu; a start the server does not
   // answer must not leave the player before a track that never moves.
-  try {
-    co_await ShowQuizZoneTable();
-    GameScore.ResetScore();
-    co_await Hub().Invoke<void>("ReduceAttempt", UserJson());
-  } catch (const std::exception& error) {
-    runStarting_ = false;
-    engine::Log::Error(std::string("The run could not start: ") + error.what());
-    UIController->BackToTheMenu();
+  const bool spent = co_await Guarded("The run could not start", ShowTableAndSpendAttempt());
+  if (!BeginSpentRun(spent)) {
     co_return;
   }
-  runStarting_ = false;
-  AttemptSpent();
-  BeginRun();
-  StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
-  SetSpeed(kStandardSpeed);
   SoundController->SoundOfPressedButton();
   SoundController->SoundInMenuOff();
   SoundController->PlayRandomMusic();
@@ -285,22 +274,34 @@ engine::Task<void> GameManager::RestartGameFlow() {
   Quiz->ResetQuiz();
   SoundController->ApplodismentiOff();
   SoundController->SoundOfPressedButton();
-  // The run moves only once its attempt is spent: a run nobody paid for would
-  // be one the rating cannot count. Without the server, back to the menu.
-  try {
-    co_await Hub().Invoke<void>("ReduceAttempt", UserJson());
-  } catch (const std::exception& error) {
-    runStarting_ = false;
-    engine::Log::Error(std::string("The run could not restart: ") + error.what());
-    UIController->BackToTheMenu();
+  const bool spent = co_await Guarded("The run could not restart", SpendAttempt());
+  if (!BeginSpentRun(spent)) {
     co_return;
   }
+  SoundController->PlayRandomMusic();
+}
+
+engine::Task<void> GameManager::SpendAttempt() { co_await Hub().Invoke<void>("ReduceAttempt", UserJson()); }
+
+engine::Task<void> GameManager::ShowTableAndSpendAttempt() {
+  co_await ShowQuizZoneTable();
+  GameScore.ResetScore();
+  co_await SpendAttempt();
+}
+
+// The run moves only once its attempt is spent: a run nobody paid for would
+// be one the rating cannot count. Without the server, back to the menu.
+bool GameManager::BeginSpentRun(bool spent) {
   runStarting_ = false;
+  if (!spent) {
+    UIController->BackToTheMenu();
+    return false;
+  }
   AttemptSpent();
   BeginRun();
   StartFlow(SettlePeriodAtRunStart());  // a failure is logged; the run goes on
   SetSpeed(kStandardSpeed);
-  SoundController->PlayRandomMusic();
+  return true;
 }
 
 // The server's count comes again at the run's end; until then (and when the run

@@ -224,6 +224,9 @@ class GameManager : public engine::Component, public screens::GameController {
   // The flows behind the handlers and buttons (each started on this component).
   engine::Task<void> StartGameFlow();
   engine::Task<void> RestartGameFlow();
+  engine::Task<void> SpendAttempt();  // the server's "ReduceAttempt"
+  engine::Task<void> ShowTableAndSpendAttempt();
+  bool BeginSpentRun(bool spent);  // false (and back to the menu) when the attempt was not spent
   engine::Task<void> BackToMenuFlow();
   engine::Task<void> RefreshMenuRating();
   engine::Task<void> LaneCheckFlow(bool rightHand);
