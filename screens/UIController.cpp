@@ -363,8 +363,7 @@ engine::Routine UIController::WaitRun() {
   parts::PlayState(AnimatorOf(RunnerZumi), "Ride");
 }
 
-engine::Routine UIController::RestartGameCorutine() {
-  co_await engine::WaitSeconds{0.5f};
+void UIController::BeginRestart() {
   restartPending_ = false;
   // The first-question zone went off when the last run passed it; the
   // restarted run needs it back, or no question comes before the check zone.
@@ -372,6 +371,11 @@ engine::Routine UIController::RestartGameCorutine() {
   StartCoroutine(WaitRun());
   parts::PlayState(MainCamera, "MainCameraBlaBla");
   RestartGame.Raise();
+}
+
+engine::Routine UIController::RestartGameCorutine() {
+  co_await engine::WaitSeconds{0.5f};
+  BeginRestart();
   ScoreZoneOff();
   CanvasScoreZoneOff();
   CanvasStartBackOn();
@@ -381,13 +385,7 @@ engine::Routine UIController::RestartGameCorutine() {
 
 engine::Routine UIController::RestartGameCorutineWithoutScoreZoneOff() {
   co_await engine::WaitSeconds{0.5f};
-  restartPending_ = false;
-  // The first-question zone went off when the last run passed it; the
-  // restarted run needs it back, or no question comes before the check zone.
-  SetActive(FirstVoprosTrigger, true);
-  StartCoroutine(WaitRun());
-  parts::PlayState(MainCamera, "MainCameraBlaBla");
-  RestartGame.Raise();
+  BeginRestart();
   CanvasStartBackOn();
   // The run moves once the game controller has spent its attempt.
   ResultRecordTop10Yes = false;

@@ -472,6 +472,7 @@ class UIController : public engine::Component, public runner::AnswerButtons {
 
  private:
   void CloseResultPanel();
+  void BeginRestart();  // what both restart routines do first: the run starts again
   void Restart(bool afterVideo);
   void SetGreetingButtonInteractable(bool interactable);
   void ApplyTexts(std::string_view rulesCaption, std::string_view rulesText, std::string_view buttonText);
