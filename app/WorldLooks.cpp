@@ -7,7 +7,6 @@
 #include "app/WorldLooksParts.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "engine/Quaternion.h"
 #include "runner/LevelDvij.h"
 #include "runner/NewMoveimentPlatform.h"
 #include "runner/Run.h"
@@ -17,13 +16,6 @@
 namespace app {
 namespace {
 
-using engine::Color;
-using engine::GameObject;
-using engine::Quaternion;
-using engine::Vector3;
-using engine::sdl::Look;
-using engine::sdl::WorldView;
-using Layer = WorldView::Layer;
 using namespace looks;
 
 bool IsTileOf(const GameObject& object) {

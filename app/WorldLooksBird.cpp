@@ -6,20 +6,11 @@
 #include <string>
 
 #include "engine/Animator.h"
-#include "engine/Quaternion.h"
 #include "engine/Time.h"
 #include "runner/Run.h"
 
 namespace app {
 namespace looks {
-
-using engine::Color;
-using engine::GameObject;
-using engine::Quaternion;
-using engine::Vector3;
-using engine::sdl::Look;
-using engine::sdl::WorldView;
-using Layer = WorldView::Layer;
 
 BirdPose RunnerPose(const GameObject& runner) {
   BirdPose pose;

@@ -10,6 +10,7 @@
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
+#include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 #include "engine/sdl/WorldView.h"
 
@@ -19,6 +20,15 @@ namespace app {
 void DrawShadow(engine::sdl::WorldView& view, engine::Vector3 above, float radius, float groundY);
 
 namespace looks {
+
+// The engine's names every part of the looks draws with.
+using engine::Color;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+using engine::sdl::Look;
+using engine::sdl::WorldView;
+using Layer = WorldView::Layer;
 
 inline constexpr float kPi = engine::Mathf::PI;
 inline constexpr float kGroundY = -0.35f;  // the grass; the road's top is at 0

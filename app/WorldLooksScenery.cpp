@@ -1,18 +1,8 @@
 // The spruces, the house and the backdrop behind everything.
 #include "app/WorldLooksParts.h"
 
-#include "engine/Quaternion.h"
-
 namespace app {
 namespace looks {
-
-using engine::Color;
-using engine::GameObject;
-using engine::Quaternion;
-using engine::Vector3;
-using engine::sdl::Look;
-using engine::sdl::WorldView;
-using Layer = WorldView::Layer;
 
 const Color kGrass = Color::FromBytes(118, 196, 96);
 const Color kSpruce = Color::FromBytes(40, 132, 84);

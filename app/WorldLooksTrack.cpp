@@ -4,19 +4,10 @@
 #include <cmath>
 
 #include "engine/Collider.h"
-#include "engine/Quaternion.h"
 #include "scenes/RavadevoScene.h"
 #include "scenes/TrackLayout.h"
 
 namespace app::looks {
-
-using engine::Color;
-using engine::GameObject;
-using engine::Quaternion;
-using engine::Vector3;
-using engine::sdl::Look;
-using engine::sdl::WorldView;
-using Layer = WorldView::Layer;
 
 const Color kRoad = Color::FromBytes(78, 82, 102);
 const Color kRoadEdge = Color::FromBytes(255, 140, 40);
