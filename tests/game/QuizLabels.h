@@ -3,6 +3,7 @@
 // questions, the labels a layout gives a quiz, the right and a wrong answer on screen.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -30,6 +31,15 @@ inline Labels MakeLabels(engine::GameObject& parent) {
         &engine::GameObject::Create("Answer" + std::to_string(i), parent).AddComponent<engine::Text>());
   }
   return labels;
+}
+
+// Gives `quiz` the labels a layout would (under `parent`) and its questions.
+inline void GiveLabelsAndQuestions(quiz::EditorQuiz& quiz, engine::GameObject& parent,
+                                   std::vector<quiz::QuestionList> questions) {
+  const Labels labels = MakeLabels(parent);
+  quiz.qText = labels.question;
+  quiz.AnswersText = labels.answers;
+  quiz.Questions = std::move(questions);
 }
 
 // The index of the label that shows the right answer of the question on screen.

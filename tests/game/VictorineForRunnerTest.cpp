@@ -16,8 +16,6 @@ namespace {
 
 using engine::GameObject;
 using quiz::QuestionList;
-using quiztest::Labels;
-using quiztest::MakeLabels;
 using quiztest::RightIndex;
 using quiztest::ThreeQuestions;
 using quiztest::WrongIndex;
@@ -28,10 +26,7 @@ class VictorineForRunnerTest : public showcasetest::ShowcaseTest {
     engine::AwakeBatch batch;
     auto& root = GameObject::Create("InRunQuiz");
     auto& quiz = root.AddComponent<quiz::VictorineForRunner>();
-    const Labels labels = MakeLabels(root);
-    quiz.qText = labels.question;
-    quiz.AnswersText = labels.answers;
-    quiz.Questions = std::move(questions);
+    quiztest::GiveLabelsAndQuestions(quiz, root, std::move(questions));
     quiz.Da = {"Sounds/CorrectAnswer", 0.0f};
     quiz.Net = {"Sounds/IncorrectAnswer", 0.0f};
     quiz.button = {"Sounds/Click", 0.0f};

@@ -16,8 +16,6 @@ namespace {
 
 using engine::GameObject;
 using quiz::QuestionList;
-using quiztest::Labels;
-using quiztest::MakeLabels;
 using quiztest::RightIndex;
 using quiztest::ThreeQuestions;
 using quiztest::WrongIndex;
@@ -33,10 +31,7 @@ class VictorineTest : public showcasetest::ShowcaseTest {
     table = &GameObject::Create("AnswersTable", *panel);
     result = &GameObject::Create("RatingPanel", root);
     result->SetActive(false);
-    const Labels labels = MakeLabels(*table);
-    race.qText = labels.question;
-    race.AnswersText = labels.answers;
-    race.Questions = std::move(questions);
+    quiztest::GiveLabelsAndQuestions(race, *table, std::move(questions));
     race.victorinePanel = panel;
     race.AnswersTable = table;
     race.ratingPanel = result;
