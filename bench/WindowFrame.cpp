@@ -94,6 +94,23 @@ class FrameMeter {
   double worstMs_ = 0;
 };
 
+// Measures one `frame()` an iteration and reports the meter's figures.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, Frame frame) {
+  FrameMeter meter;
+  meter.Begin();
+  for (auto _ : state) {
+    meter.Measure(state, frame);
+  }
+  meter.Report(state);
+}
+
+// Scene 0 of a later launch with a run started from the menu.
+void StartRunFromMenu(testsupport::SceneFixture& scene) {
+  scene.PrepareLaterLaunch();
+  if (!scene.OpenMenu() || !scene.StartRun()) std::abort();
+}
+
 // A player who taps the right answer a second into every question, so the run goes on.
 void PlayOn(testsupport::SceneFixture& scene) {
   const quiz::QuizView& view = *scene.quizView();
@@ -117,38 +134,27 @@ void BM_MenuFrame(benchmark::State& state) {
     scene.Step();
     screen.Draw();
   }
-  FrameMeter meter;
-  meter.Begin();
-  for (auto _ : state) {
-    meter.Measure(state, [&] {
-      scene.Step(kFrame);
-      screen.Draw();
-    });
-  }
-  meter.Report(state);
+  MeasureFrames(state, [&] {
+    scene.Step(kFrame);
+    screen.Draw();
+  });
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RunningFrame(benchmark::State& state) {
   testsupport::SceneFixture scene;
-  scene.PrepareLaterLaunch();
-  if (!scene.OpenMenu() || !scene.StartRun()) std::abort();
+  StartRunFromMenu(scene);
   Screen screen;
   for (int i = 0; i < 60 * 20; ++i) {
     PlayOn(scene);
     scene.Step();
     screen.Draw();
   }
-  FrameMeter meter;
-  meter.Begin();
-  for (auto _ : state) {
-    meter.Measure(state, [&] {
-      PlayOn(scene);
-      scene.Step(kFrame);
-      screen.Draw();
-    });
-  }
-  meter.Report(state);
+  MeasureFrames(state, [&] {
+    PlayOn(scene);
+    scene.Step(kFrame);
+    screen.Draw();
+  });
   if (!shared::Statistic::isGameStart) state.SkipWithError("the run ended");
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMillisecond);
@@ -156,17 +162,11 @@ BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMillisecond);
 // Drawing alone (no tick), in the middle of a run: the renderer's own share.
 void BM_DrawRunningFrame(benchmark::State& state) {
   testsupport::SceneFixture scene;
-  scene.PrepareLaterLaunch();
-  if (!scene.OpenMenu() || !scene.StartRun()) std::abort();
+  StartRunFromMenu(scene);
   Screen screen;
   scene.RunFor(3.0f);
   for (int i = 0; i < 120; ++i) screen.Draw();
-  FrameMeter meter;
-  meter.Begin();
-  for (auto _ : state) {
-    meter.Measure(state, [&] { screen.Draw(); });
-  }
-  meter.Report(state);
+  MeasureFrames(state, [&] { screen.Draw(); });
 }
 BENCHMARK(BM_DrawRunningFrame)->Unit(benchmark::kMillisecond);
 
@@ -174,8 +174,7 @@ BENCHMARK(BM_DrawRunningFrame)->Unit(benchmark::kMillisecond);
 // the interface over it.
 void BM_DrawRunningWorld(benchmark::State& state) {
   testsupport::SceneFixture scene;
-  scene.PrepareLaterLaunch();
-  if (!scene.OpenMenu() || !scene.StartRun()) std::abort();
+  StartRunFromMenu(scene);
   Screen screen;
   scene.RunFor(3.0f);
   const auto camera = engine::sdl::FindCamera(engine::SceneManager::GetActiveScene());
@@ -189,8 +188,7 @@ BENCHMARK(BM_DrawRunningWorld)->Unit(benchmark::kMillisecond);
 
 void BM_DrawRunningInterface(benchmark::State& state) {
   testsupport::SceneFixture scene;
-  scene.PrepareLaterLaunch();
-  if (!scene.OpenMenu() || !scene.StartRun()) std::abort();
+  StartRunFromMenu(scene);
   Screen screen;
   scene.RunFor(3.0f);
   for (int i = 0; i < 30; ++i) screen.Draw();
@@ -268,15 +266,10 @@ void BM_FrameWhileTheServerIsSilent(benchmark::State& state) {
       screen.Draw();
     }
     auto pending = http.Get(peer.url() + "/weatherforecast/versionofapp");
-    FrameMeter meter;
-    meter.Begin();
-    for (auto _ : state) {
-      meter.Measure(state, [&] {
-        engine::Engine::Tick(kFrame);
-        screen.Draw();
-      });
-    }
-    meter.Report(state);
+    MeasureFrames(state, [&] {
+      engine::Engine::Tick(kFrame);
+      screen.Draw();
+    });
     state.counters["hub_connected"] = hub.State() == net::HubConnectionState::Connected ? 1 : 0;
     state.counters["get_still_pending"] = pending.IsReady() ? 0 : 1;
     engine::Engine::Reset();
