@@ -1,13 +1,13 @@
 #include "engine/sdl/Display.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/sdl/Picture.h"
 
 namespace engine::sdl {
 namespace {
@@ -170,26 +170,7 @@ void Display::ReadPixels(std::vector<std::uint32_t>& out, int& width, int& heigh
   }
 }
 
-void Display::SavePng(const std::filesystem::path& file) const {
-  std::vector<std::uint32_t> pixels;
-  int w = 0;
-  int h = 0;
-  ReadPixels(pixels, w, h);
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (surface == nullptr) {
-    throw DisplayError(SdlError("screenshot surface"));
-  }
-  if (file.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-  }
-  const int rc = IMG_SavePNG(surface, file.string().c_str());
-  SDL_FreeSurface(surface);
-  if (rc != 0) {
-    throw DisplayError(SdlError(("saving " + file.string()).c_str()));
-  }
-}
+void Display::SavePng(const std::filesystem::path& file) const { Picture::Of(*this).SavePng(file); }
 
 void Display::Present() { SDL_RenderPresent(renderer_); }
 
