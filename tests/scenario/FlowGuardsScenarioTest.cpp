@@ -46,11 +46,7 @@ class FlowGuardsScenarioTest : public ::testing::Test {
   bool RunMoving() const { return Statistic::isGameStart && Statistic::Speed > 0.0f; }
   bool MenuShowing() const { return Ui().ZumiIdle->activeSelf(); }
   // Plays a run to its end with a wrong first answer, then lets the panel come in.
-  void LoseARun() {
-    ASSERT_TRUE(scene.LoseRun());
-    ASSERT_TRUE(scene.WaitForResults());
-    scene.RunFor(kAfterClick);
-  }
+  void LoseARun() { ASSERT_TRUE(scene.LoseRunToPanel()); }
   // Two presses of `button`, `gap` seconds apart, as a player's double tap; then the run moves.
   void PressTwice(std::string_view button, float gap) {
     ASSERT_TRUE(scene.Tap(button));
@@ -87,14 +83,7 @@ TEST_F(FlowGuardsScenarioTest, TheGreetingThatComesBackAfterTheFirstLanguageChoi
   ASSERT_TRUE(scene.RunUntil([this] { return scene.gameManager()->chikibamboni; }, 5.0f));
   scene.RunFor(kAfterClick);
 
-  ASSERT_TRUE(scene.Tap(N::MoreButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::LanguageButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::EnglishButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::LanguageOkButton));
-  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.TapInTurn({N::MoreButton, N::LanguageButton, N::EnglishButton, N::LanguageOkButton}));
 
   // The greeting is back, and its button is the way out.
   EXPECT_EQ(Ui().PrivetFirst->TriggerCount("on"), 2);

@@ -60,9 +60,7 @@ class PeriodPointsScenarioTest : public ::testing::Test {
   }
   // A run of `points` that ends on a wrong answer; `beforeTheEnd` runs while it is on.
   void PlayRun(float points, const std::function<void()>& beforeTheEnd = {}) {
-    ASSERT_TRUE(scene.LoseRun(points, beforeTheEnd));
-    ASSERT_TRUE(scene.WaitForResults());
-    scene.RunFor(kAfterClick);
+    ASSERT_TRUE(scene.LoseRunToPanel(points, beforeTheEnd));
     ASSERT_TRUE(scene.Tap(N::HomeButton));
     scene.RunFor(kAfterClick);
   }

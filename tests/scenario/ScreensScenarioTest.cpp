@@ -183,12 +183,7 @@ TEST_F(ScreensScenarioTest, TopTenSheetFromTheDrawerWithItsRefreshCooldown) {
 
 TEST_F(ScreensScenarioTest, TheLanguagePanelSwitchesEveryTextToEnglish) {
   OpenMenu();
-  ASSERT_TRUE(scene.Tap(N::MoreButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::LanguageButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::EnglishButton));
-  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.TapInTurn({N::MoreButton, N::LanguageButton, N::EnglishButton}));
   EXPECT_EQ(engine::Prefs::GetString("Language"), "en_EN");
   EXPECT_FALSE(Statistic::Russian);
   EXPECT_EQ(scene.TextOf("TapToPlay"), localisation::LangSystem::lng.TapToPlay);

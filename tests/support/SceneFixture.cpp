@@ -117,6 +117,12 @@ bool SceneFixture::LoseRun(float points, const std::function<void()>& whileOn) {
   return RunUntil([&] { return ResultsShown() > before; }, 30.0f);
 }
 
+bool SceneFixture::LoseRunToPanel(float points, const std::function<void()>& whileOn) {
+  if (!LoseRun(points, whileOn) || !WaitForResults()) return false;
+  RunFor(kAfterClick);
+  return true;
+}
+
 int SceneFixture::ResultsShown() const {
   const screens::UIController& ui = *uiController();
   return ui.Result->TriggerCount("on") + ui.ResultRecord->TriggerCount("on") +
@@ -162,6 +168,14 @@ bool SceneFixture::RunUntil(const std::function<bool()>& condition, float maxSec
 }
 
 bool SceneFixture::Tap(std::string_view objectName) { return engine::UI::Tap(objectName); }
+
+bool SceneFixture::TapInTurn(std::initializer_list<std::string_view> objectNames) {
+  for (const std::string_view name : objectNames) {
+    if (!Tap(name)) return false;
+    RunFor(kAfterClick);
+  }
+  return true;
+}
 
 bool SceneFixture::Type(std::string_view objectName, const std::string& text) {
   return engine::UI::TypeInto(objectName, text);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,8 @@ class SceneFixture {
   // run on a wrong answer; true once its end has put up a panel (the panel has not
   // come in yet: see WaitForResults). False when a step timed out or could not be taken.
   bool LoseRun(float points = 0.0f, const std::function<void()>& whileOn = {});
+  // LoseRun, then WaitForResults and a click's time more: the panel's buttons take a tap.
+  bool LoseRunToPanel(float points = 0.0f, const std::function<void()>& whileOn = {});
   // How many times a run's end has put up its panel: a result panel or the rate prompt.
   int ResultsShown() const;
 
@@ -114,6 +117,8 @@ class SceneFixture {
   // ---- the interface ----
   // Taps the topmost usable control of that name (see engine::UI::Tap).
   bool Tap(std::string_view objectName);
+  // Taps each in turn with a click's time after each; false at the first that cannot be tapped.
+  bool TapInTurn(std::initializer_list<std::string_view> objectNames);
   // Types into the named input field, as a player would.
   bool Type(std::string_view objectName, const std::string& text);
   // The text shown by the label on that object (markup removed), "" when there is none.
