@@ -35,7 +35,8 @@ endfunction()
 
 # zumi_compile_alone(TARGET GLOB...): the target's units matching the globs (paths from the
 # source root) stay out of the unity batches: each generates much code (Boost.Beast's
-# streams), and alone they compile in parallel and keep the longest unit short.
+# streams), and alone they compile in parallel and keep the longest unit short. The fuzz build
+# leaves them uninstrumented.
 function(zumi_compile_alone target)
   set(files)
   foreach(pattern IN LISTS ARGN)
@@ -44,5 +45,10 @@ function(zumi_compile_alone target)
   endforeach()
   if(files)
     set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(ZUMI_FUZZ)
+      # The fuzz targets feed their readers from memory and never open a socket: these units go
+      # without the fuzzer's coverage and the sanitizers, which make them take five times as long.
+      set_property(SOURCE ${files} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all)
+    endif()
   endif()
 endfunction()
