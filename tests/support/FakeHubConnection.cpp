@@ -25,25 +25,31 @@ std::size_t FakeHubConnection::HeldCount(const std::string& method) const {
       std::count_if(held_.begin(), held_.end(), [&](const Held& held) { return held.method == method; }));
 }
 
-bool FakeHubConnection::CompleteHeld(const std::string& method, nlohmann::json result) {
+std::optional<engine::Promise<nlohmann::json>> FakeHubConnection::TakeHeld(const std::string& method) {
   auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& held) { return held.method == method; });
   if (it == held_.end()) {
-    return false;
+    return std::nullopt;
   }
   auto promise = it->promise;
   held_.erase(it);
-  promise.SetValue(std::move(result));
+  return promise;
+}
+
+bool FakeHubConnection::CompleteHeld(const std::string& method, nlohmann::json result) {
+  auto promise = TakeHeld(method);
+  if (!promise) {
+    return false;
+  }
+  promise->SetValue(std::move(result));
   return true;
 }
 
 bool FakeHubConnection::FailHeld(const std::string& method, std::string error) {
-  auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& held) { return held.method == method; });
-  if (it == held_.end()) {
+  auto promise = TakeHeld(method);
+  if (!promise) {
     return false;
   }
-  auto promise = it->promise;
-  held_.erase(it);
-  promise.SetError(std::move(error));
+  promise->SetError(std::move(error));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ class FakeHubConnection : public net::HubClient {
     engine::Promise<nlohmann::json> promise;
   };
 
+  // The first held call to `method`, taken out of the held ones (none when there is none).
+  std::optional<engine::Promise<nlohmann::json>> TakeHeld(const std::string& method);
   void FailAllHeld(const std::string& error);
 
   net::HubConnectionState state_ = net::HubConnectionState::Disconnected;
