@@ -67,27 +67,22 @@ void UIController::MoreButtonOff() {
   MoreButtonBool = false;
 }
 
-void UIController::InfoButtonOn() {
+// A panel of the drawer (info, language) comes in over the menu, the drawer closed.
+void UIController::OpenOverMenu(engine::Animator* panel) {
   StartBackOff();
   MoreButtonBool = false;
-  Fire(InfoPanel, "on");
+  Fire(panel, "on");
 }
 
-void UIController::InfoButtonOff() {
-  Fire(InfoPanel, "off");
+void UIController::CloseToMenu(engine::Animator* panel) {
+  Fire(panel, "off");
   StartBackOn();
 }
 
-void UIController::LanguageButtonOn() {
-  StartBackOff();
-  MoreButtonBool = false;
-  Fire(LanguagePanel, "on");
-}
-
-void UIController::LanguageButtonOff() {
-  Fire(LanguagePanel, "off");
-  StartBackOn();
-}
+void UIController::InfoButtonOn() { OpenOverMenu(InfoPanel); }
+void UIController::InfoButtonOff() { CloseToMenu(InfoPanel); }
+void UIController::LanguageButtonOn() { OpenOverMenu(LanguagePanel); }
+void UIController::LanguageButtonOff() { CloseToMenu(LanguagePanel); }
 
 void UIController::LanguageOn() { Fire(LanguagePanel, "on"); }
 

@@ -472,6 +472,8 @@ class UIController : public engine::Component, public runner::AnswerButtons {
 
  private:
   void CloseResultPanel();
+  void OpenOverMenu(engine::Animator* panel);  // the drawer's info and language panels
+  void CloseToMenu(engine::Animator* panel);
   void BeginRestart();  // what both restart routines do first: the run starts again
   void Restart(bool afterVideo);
   void SetGreetingButtonInteractable(bool interactable);
