@@ -1,21 +1,9 @@
 #include "scenes/YetAnotherARscript.h"
 
-#include "engine/GameObject.h"
+#include "scenes/LostTargetPrompt.h"
 
 namespace scenes {
 
-void YetAnotherARscript::Update(float /*deltaTime*/) {
-  if (ImageTarget == nullptr) {
-    return;
-  }
-  const bool tracked = ImageTarget->activeSelf();
-  if (tracked && !isOn) {
-    isOn = true;
-    if (Canvas != nullptr) Canvas->SetActive(false);
-  } else if (!tracked && isOn) {
-    isOn = false;
-    if (Canvas != nullptr) Canvas->SetActive(true);
-  }
-}
+void YetAnotherARscript::Update(float /*deltaTime*/) { ShowWhileTargetLost(ImageTarget, isOn, Canvas); }
 
 }  // namespace scenes
