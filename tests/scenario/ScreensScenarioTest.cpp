@@ -153,10 +153,7 @@ TEST_F(ScreensScenarioTest, TheFirstLaunchWaitsForTheGreetingsButton) {
 
 TEST_F(ScreensScenarioTest, TopTenSheetFromTheDrawerWithItsRefreshCooldown) {
   OpenMenu();
-  ASSERT_TRUE(scene.Tap(N::MoreButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::RatingButton));
-  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.TapInTurn({N::MoreButton, N::RatingButton}));
   EXPECT_TRUE(ui().Top10Sheet->IsInState("Shown"));
   EXPECT_EQ(scene.TextOf("FirstPlaceScores"), "900");
   EXPECT_EQ(scene.TextOf("TenthPlaceScores"), "300");
@@ -202,10 +199,7 @@ TEST_F(ScreensScenarioTest, TheLanguagePanelSwitchesEveryTextToEnglish) {
 
 TEST_F(ScreensScenarioTest, TheInfoAndRulesPanels) {
   OpenMenu();
-  ASSERT_TRUE(scene.Tap(N::MoreButton));
-  scene.RunFor(kAfterClick);
-  ASSERT_TRUE(scene.Tap(N::InfoButton));
-  scene.RunFor(kAfterClick);
+  ASSERT_TRUE(scene.TapInTurn({N::MoreButton, N::InfoButton}));
   EXPECT_TRUE(ui().InfoPanel->IsInState("Shown"));
   EXPECT_EQ(scene.TextOf("Info1"), localisation::LangSystem::lng.Info1);
   ASSERT_TRUE(scene.Tap(N::RulesButton));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "ServerTestSupport.h"
 #include "server/PlayersFile.h"
@@ -17,13 +16,6 @@ using namespace servertest;
 using nlohmann::json;
 using namespace std::string_literals;
 using server::PlayerRecord;
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class PostgresServerProcessTest : public ::testing::Test {
  protected:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "RawTcp.h"
@@ -23,13 +22,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::size_t CountOf(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -64,7 +56,7 @@ class ServerHardeningTest : public ::testing::Test {
     options.stderrFile = (dir / "server.log").string();
     return options;
   }
-  std::string Log() const { return ReadFile(dir / "server.log"); }
+  std::string Log() const { return ReadAll(dir / "server.log"); }
   // The start line comes just after "listening on": give it a moment on a busy machine.
   std::string LogOnceItShows(std::string_view text) const {
     std::string log = Log();
@@ -272,7 +264,7 @@ TEST_F(ServerHardeningTest, TheServerTakesTheSystemsWholeDescriptorLimit) {
   options.fileLimitHard = 300;
   ServerProcess process(Serve(), {}, options);
   ASSERT_NE(process.WaitListening(), 0);
-  const std::string limits = ReadFile("/proc/" + std::to_string(process.Pid()) + "/limits");
+  const std::string limits = ReadAll("/proc/" + std::to_string(process.Pid()) + "/limits");
   EXPECT_NE(limits.find("Max open files            300                  300"), std::string::npos) << limits;
   const std::string log = LogOnceItShows("descriptor limit raised");
   EXPECT_NE(log.find("descriptor limit raised from 64 to 300"), std::string::npos) << log;

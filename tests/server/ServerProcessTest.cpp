@@ -10,7 +10,6 @@
 #include <random>
 #include <thread>
 #include <fstream>
-#include <sstream>
 
 #include "ServerTestSupport.h"
 
@@ -18,13 +17,6 @@ namespace {
 
 using namespace servertest;
 using nlohmann::json;
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ServerProcessTest : public ::testing::Test {
  protected:

@@ -3,6 +3,8 @@
 #include "ServerTestSupport.h"
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 #include "server/ServerLog.h"
 #include "wire/BeastTransport.h"
@@ -75,6 +77,13 @@ std::string CheckValue(int64_t score, const std::string& key) {
 }
 
 std::filesystem::path SourceDir() { return std::filesystem::path(ZUMI_TESTS_DIR).parent_path(); }
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void InProcessServerTest::Start(const std::function<void(server::Settings&)>& adjust) {
   server::Settings s = TestSettings(dir);

@@ -56,6 +56,9 @@ bool Eventually(F&& check, std::chrono::milliseconds limit = std::chrono::second
   return true;
 }
 
+// The whole of a file as bytes ("" when it cannot be read).
+std::string ReadAll(const std::filesystem::path& path);
+
 // The repository's own files.
 std::filesystem::path SourceDir();
 
