@@ -57,6 +57,22 @@ class Player {
   const quiz::Quiz& bank_;
 };
 
+// Runs one `frame()` an iteration and reports the allocations: per frame on average and in the worst.
+template <class Frame>
+void CountAllocations(benchmark::State& state, Frame frame) {
+  const long long before = g_allocations.load();
+  long long worst = 0;
+  for (auto _ : state) {
+    const long long frameStart = g_allocations.load();
+    frame();
+    worst = std::max(worst, g_allocations.load() - frameStart);
+  }
+  const long long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  state.counters["worst_frame_allocs"] = benchmark::Counter(static_cast<double>(worst));
+}
+
 // Every frame of a run played on: questions, taps, checks, jumps and hub calls included.
 void BM_RunningFrame(benchmark::State& state) {
   SceneFixture scene;
@@ -66,19 +82,11 @@ void BM_RunningFrame(benchmark::State& state) {
     player.PlayOn();
     scene.Step();
   }
-  const long long before = g_allocations.load();
-  long long worst = 0;
-  for (auto _ : state) {
-    const long long frameStart = g_allocations.load();
+  CountAllocations(state, [&] {
     player.PlayOn();
     scene.Step();
-    worst = std::max(worst, g_allocations.load() - frameStart);
-  }
-  const long long allocations = g_allocations.load() - before;
+  });
   if (!shared::Statistic::isGameStart) state.SkipWithError("the run ended");
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-  state.counters["worst_frame_allocs"] = benchmark::Counter(static_cast<double>(worst));
 }
 BENCHMARK(BM_RunningFrame);
 
@@ -89,17 +97,7 @@ void BM_FrameBetweenZones(benchmark::State& state) {
   StartRunning(scene);
   scene.Find("RunnerZumi")->SetActive(false);
   for (int i = 0; i < 60 * 5; ++i) scene.Step();
-  const long long before = g_allocations.load();
-  long long worst = 0;
-  for (auto _ : state) {
-    const long long frameStart = g_allocations.load();
-    scene.Step();
-    worst = std::max(worst, g_allocations.load() - frameStart);
-  }
-  const long long allocations = g_allocations.load() - before;
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-  state.counters["worst_frame_allocs"] = benchmark::Counter(static_cast<double>(worst));
+  CountAllocations(state, [&] { scene.Step(); });
 }
 BENCHMARK(BM_FrameBetweenZones);
 

@@ -44,19 +44,16 @@ void RoundTrips(benchmark::State& state, const char* method) {
   state.counters["players"] = static_cast<double>(server.Rating().PlayerCount());
 }
 
+// 1,000, 10,000 and 100,000 players; each call a round trip, timed by the clock on the wall.
+void RoundTripSizes(benchmark::internal::Benchmark* bench) {
+  bench->RangeMultiplier(10)->Range(1000, 100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+
 void BM_HubGetRating(benchmark::State& state) { RoundTrips(state, "GetRating"); }
-BENCHMARK(BM_HubGetRating)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubGetRating)->Apply(RoundTripSizes);
 
 void BM_HubCountUsers(benchmark::State& state) { RoundTrips(state, "CountUsers"); }
-BENCHMARK(BM_HubCountUsers)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubCountUsers)->Apply(RoundTripSizes);
 
 // Eight connections, four places in flight on each: the rate the hub gives places at.
 void BM_HubGetRatingLoad(benchmark::State& state) {
