@@ -40,8 +40,16 @@ HubLink::HubLink(Url hub, const HubConnectionOptions& options, std::mutex& infoM
       lastError_(lastError) {}
 
 HubLink::~HubLink() {
-  // Anything still running is cut off; the thread ends when its handlers are done.
-  asio::post(ioc_, [this] { Drop("The connection was stopped."); });
+  // Anything still running is cut off, and once the link has finished its thread ends at once:
+  // what is left then is only the WebSocket's own timer of a closing handshake that the abort
+  // cut short, which would hold the thread for the whole handshake timeout (the game's exit).
+  asio::post(ioc_, [this] {
+    destroying_ = true;
+    Drop("The connection was stopped.");
+    if (ended_) {
+      ioc_.stop();
+    }
+  });
   guard_.reset();
   if (thread_.joinable()) {
     thread_.join();
@@ -193,6 +201,9 @@ void HubLink::Finish(const std::string& failure) {
   }
   ended_ = true;
   CompleteStops();
+  if (destroying_) {
+    ioc_.stop();
+  }
 }
 
 void HubLink::CompleteStops() {

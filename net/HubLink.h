@@ -129,6 +129,7 @@ class HubLink {
   bool connected_ = false;
   bool closing_ = false;
   bool aborted_ = false;
+  bool destroying_ = false;  // the destructor is waiting for the thread
   bool stopRequested_ = false;
   bool writing_ = false;
   bool closeAfterWrites_ = false;

@@ -112,6 +112,7 @@ asio::awaitable<void> LoopbackPeer::Impl::RunSocket(std::shared_ptr<PeerSocket> 
   }
   changed.notify_all();
   std::string buffer;
+  bool holding = false;
   try {
     while (true) {
       buffer += co_await socket->Read();
@@ -126,12 +127,17 @@ asio::awaitable<void> LoopbackPeer::Impl::RunSocket(std::shared_ptr<PeerSocket> 
             ++pings;
           } else {
             records.push_back(record);
+            holding = holdCloseFrames && record == R"({"type":7})";
           }
         }
         changed.notify_all();
         if (reply && socket_ == socket) {
           Enqueue(*reply);
         }
+      }
+      if (holding) {
+        asio::steady_timer never(ioc_, std::chrono::hours(1));
+        co_await never.async_wait(asio::use_awaitable);
       }
     }
   } catch (const wire::transport::WebSocketClosed&) {
@@ -237,6 +243,11 @@ void LoopbackPeer::Send(const json& message) { SendRaw(wire::Frame(message)); }
 
 void LoopbackPeer::Abort() {
   impl_->Post([impl = impl_.get()] { impl->AbortSocket(); });
+}
+
+void LoopbackPeer::HoldCloseFrames() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->holdCloseFrames = true;
 }
 
 bool LoopbackPeer::WaitForClientClose(std::chrono::milliseconds limit, bool* clean) {

@@ -58,6 +58,9 @@ class LoopbackPeer {
   void Send(const nlohmann::json& message);
   // Drops the TCP connection without a close frame.
   void Abort();
+  // From the client's close message on, the socket is no longer read: its close frame is never
+  // answered (a server gone quiet in the middle of the closing handshake).
+  void HoldCloseFrames();
   // True once the client closed the socket (close frame or EOF); `clean` tells
   // whether it was a close frame.
   bool WaitForClientClose(std::chrono::milliseconds limit = 10s, bool* clean = nullptr);

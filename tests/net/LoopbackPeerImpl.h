@@ -60,6 +60,7 @@ class LoopbackPeer::Impl {
   int pings = 0;
   bool clientClosed = false;
   bool clientClosedCleanly = false;
+  bool holdCloseFrames = false;
   unsigned short port = 0;
 
   void Post(std::function<void()> work) { asio::post(ioc_, std::move(work)); }
