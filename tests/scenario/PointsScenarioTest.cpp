@@ -188,6 +188,9 @@ TEST_F(PointsScenarioTest, ARunThatEndsJustAfterTheServersPeriodTurnedCountsInTh
 }
 
 TEST_F(PointsScenarioTest, ARunThatEndsWhileThePeriodsEndIsBeingHandledKeepsItsPoints) {
+  // The period's last second passes by the countdown's ticks alone: on a slow machine the runs'
+  // own wall time would end it sooner.
+  HoldThePhoneClock();
   scene.hub.Answer("GetTime", 1000u);
   Launch();
   PlayRun(30.0f);
