@@ -16,6 +16,15 @@ function(zumi_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# zumi_test_code(TARGET): the tests' own code is built at -O1 in the optimised builds. It runs
+# once a test and takes a third less to compile so; the game's and the server's libraries under
+# it keep the build's optimisation (and the benchmarks, which time them, are not tests). GCC 12's
+# maybe-uninitialized misreads <regex> and std::optional at -O1.
+function(zumi_test_code target)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>>)
+endfunction()
+
 # zumi_test(DIR LIBS...): one GoogleTest program of every .cpp in tests/DIR, each test
 # registered with CTest on its own.
 function(zumi_test dir)
@@ -25,6 +34,7 @@ function(zumi_test dir)
   endif()
   set(target "test_${dir}")
   add_executable(${target} ${sources})
+  zumi_test_code(${target})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ZUMI_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
